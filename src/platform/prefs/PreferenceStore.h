@@ -1,0 +1,90 @@
+// The preference store: integers and strings by key, kept in memory and persisted to one
+// SQLite file by a write-behind flush.
+//
+// Reads never touch the disk. A write of an unchanged value costs one map lookup. A flush
+// writes every change since the previous flush in one transaction, so a crash at any moment
+// leaves the file at the previous or the next flushed state, never a mix; a delete-all with
+// the writes that follow it therefore lands as one unit.
+//
+// A store whose file cannot be opened or written logs one line and goes on in memory. A file
+// that is not a readable store is moved aside (renamed with a ".corrupt" suffix), never
+// overwritten, and a fresh file is started in its place.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace pb {
+
+class PreferenceStore {
+public:
+    // In memory only: nothing is ever written to disk.
+    PreferenceStore();
+    // Backed by the SQLite file at `path` (created with its folder when absent); its contents
+    // are loaded at once.
+    explicit PreferenceStore(std::string path);
+    ~PreferenceStore();  // flushes
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // A get of an absent key, or of a key holding the other type, returns the default and
+    // creates nothing.
+    int32_t getInt(std::string_view key, int32_t defaultValue = 0) const;
+    std::string getString(std::string_view key, std::string_view defaultValue = {}) const;
+    bool hasKey(std::string_view key) const;
+
+    void setInt(std::string_view key, int32_t value);
+    void setString(std::string_view key, std::string_view value);
+    void deleteKey(std::string_view key);
+    void deleteAll();
+
+    // Number of keys in the store.
+    size_t size() const;
+    // Every key, sorted; for tools and tests.
+    std::vector<std::string> keys() const;
+
+    // Write-behind: the engine calls tick once a frame with the game time; it flushes when
+    // something changed and at least `kFlushInterval` seconds of game time have passed since
+    // the last flush. Pause, focus loss, scene load and exit call flush() directly.
+    static constexpr double kFlushInterval = 1.0;
+    void tick(double gameTime);
+    // Writes pending changes now. Returns false when the change could not be written (the
+    // store then carries on in memory and keeps the change pending for the next try).
+    bool flush();
+    bool hasPendingChanges() const;
+
+    // True while the store is backed by a writable file.
+    bool persistent() const;
+    const std::string& path() const { return path_; }
+    // Number of flushes that reached the disk (for tests and benchmarks).
+    uint64_t flushCount() const { return flushCount_; }
+
+private:
+    using Value = std::variant<int32_t, std::string>;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct Db;
+
+    void markDirty(std::string_view key, bool deleted);
+    void open();
+    void disableDisk(const std::string& why);
+
+    std::unordered_map<std::string, Value, Hash, std::equal_to<>> values_;
+    // Keys changed since the last flush; true when the key was deleted.
+    std::unordered_map<std::string, bool, Hash, std::equal_to<>> dirty_;
+    bool clearedSinceFlush_ = false;
+    double lastFlushTime_ = 0;
+    uint64_t flushCount_ = 0;
+    std::string path_;
+    std::unique_ptr<Db> db_;
+};
+
+}  // namespace pb
