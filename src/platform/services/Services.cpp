@@ -1,0 +1,66 @@
+#include "platform/services/Services.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace pb {
+
+void Services::tick(double realDeltaSeconds) {
+    ads->tick(realDeltaSeconds);
+    social->tick();
+    review->tick();
+}
+
+std::string defaultDataDir() {
+    if (const char* d = std::getenv("PINBOUNCE_DATA_DIR"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+        return (std::filesystem::path(x) / "pinbounce").string();
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return (std::filesystem::path(h) / ".local/share/pinbounce").string();
+    return "pinbounce-data";
+}
+
+std::unique_ptr<Services> createServices(const EngineConfig& config) {
+    auto s = std::make_unique<Services>();
+    const bool onDisk = !config.dataDir.empty();
+    s->events = onDisk ? std::make_unique<EventLog>(config.dataDir) : std::make_unique<EventLog>();
+    s->prefs = onDisk ? std::make_unique<PreferenceStore>(
+                            (std::filesystem::path(config.dataDir) / "prefs.db").string())
+                      : std::make_unique<PreferenceStore>();
+    std::string remotePath = config.remoteConfigPath;
+    if (remotePath.empty() && onDisk) {
+        auto candidate = std::filesystem::path(config.dataDir) / "remote-config.json";
+        std::error_code ec;
+        if (std::filesystem::exists(candidate, ec)) remotePath = candidate.string();
+    }
+    s->remote = std::make_unique<LocalRemoteConfig>(
+        remotePath.empty() ? LocalRemoteConfig() : LocalRemoteConfig::fromFile(remotePath));
+    s->levelAnalytics = std::make_unique<LocalLevelAnalytics>(*s->events, *s->prefs);
+    s->eventAnalytics = std::make_unique<LocalEventAnalytics>(*s->events);
+    s->attribution = std::make_unique<LocalAttribution>(*s->events);
+    auto modes = parseAdModes(config.adModes);
+    if (!modes) {
+        log::warn("ads: unknown advertisement mode '" + config.adModes + "', using finish");
+        modes = std::vector<AdMode>{AdMode::Finish};
+    }
+    s->ads = std::make_unique<LocalAdvertising>(*s->events, *modes);
+    s->social = std::make_unique<LocalSocial>(*s->events);
+    s->review = std::make_unique<LocalReview>(*s->events);
+    s->haptics = std::make_unique<LocalHaptics>();
+    return s;
+}
+
+PreferenceStore& prefs() { return *engine().services().prefs; }
+RemoteConfig& remoteConfig() { return *engine().services().remote; }
+LevelAnalytics& levelAnalytics() { return *engine().services().levelAnalytics; }
+EventAnalytics& eventAnalytics() { return *engine().services().eventAnalytics; }
+Attribution& attribution() { return *engine().services().attribution; }
+Advertising& ads() { return *engine().services().ads; }
+Social& social() { return *engine().services().social; }
+Review& review() { return *engine().services().review; }
+Haptics& haptics() { return *engine().services().haptics; }
+
+}  // namespace pb

@@ -1,0 +1,7 @@
+#include "platform/ui/Image.h"
+
+namespace pb {
+
+std::shared_ptr<Material> Image::materialForRendering() const { return material_; }
+
+}  // namespace pb

@@ -1,0 +1,38 @@
+// A user-interface text: content, colour, size and alignment. Inline tags such as <bounce>
+// are kept in the text and played by a TextAnimator on the same object.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Graphic.h"
+
+namespace pb {
+
+enum class HAlign { Left, Center, Right };
+// Midline centres the text's x-height on the rectangle's middle; Middle centres its line box.
+enum class VAlign { Top, Middle, Midline, Bottom, Baseline };
+
+class Text : public Behaviour<Text, Graphic> {
+public:
+    const std::string& text() const { return text_; }
+    void setText(std::string t) { text_ = std::move(t); }
+    float fontSize() const { return fontSize_; }
+    void setFontSize(float s) { fontSize_ = s; }
+    HAlign hAlign() const { return hAlign_; }
+    VAlign vAlign() const { return vAlign_; }
+    void setAlignment(HAlign h, VAlign v) {
+        hAlign_ = h;
+        vAlign_ = v;
+    }
+    bool bold() const { return bold_; }
+    void setBold(bool b) { bold_ = b; }
+
+private:
+    std::string text_;
+    float fontSize_ = 48;
+    HAlign hAlign_ = HAlign::Center;
+    VAlign vAlign_ = VAlign::Middle;
+    bool bold_ = false;
+};
+
+}  // namespace pb
