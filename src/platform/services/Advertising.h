@@ -2,7 +2,9 @@
 // rewarded videos and impression data.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +26,7 @@ struct ImpressionData {
 };
 
 class Advertising {
-public:
+  public:
     virtual ~Advertising() = default;
     virtual void init(std::string_view appKey) = 0;
     virtual void loadBanner() = 0;
@@ -55,7 +57,7 @@ std::optional<std::vector<AdMode>> parseAdModes(std::string_view text);
 // advertisement in the next frame (headless). The window supplies one that shows a countdown
 // the player can sit through or close.
 class AdPresenter {
-public:
+  public:
     virtual ~AdPresenter() = default;
     enum class Kind { Interstitial, Rewarded };
     // Starts showing; `done(finishedByWatching)` must be called later from tick() or an input
@@ -68,8 +70,13 @@ public:
 // "interstitial_show", "interstitial_closed", "rewarded_available" {"available": bool},
 // "rewarded_show", "rewarded_result" {"result": "failed"|"skipped"|"finished"}, "impression"
 // {network, instance, unit, revenue}. Initialised is reported in the first tick after init.
+//
+// A rewarded request whose entry is Fail or Never shows nothing and fails in the next tick. A
+// request made while an advertisement is showing is refused: a rewarded one fails and an
+// interstitial one closes in the next tick, neither showing anything. An empty mode list
+// means every video finishes.
 class LocalAdvertising final : public Advertising {
-public:
+  public:
     explicit LocalAdvertising(EventLog& log, std::vector<AdMode> modes = {AdMode::Finish});
     void setPresenter(AdPresenter* presenter) { presenter_ = presenter; }
     void setModes(std::vector<AdMode> modes);
@@ -86,9 +93,22 @@ public:
     bool initialized() const { return initialized_; }
     bool bannerLoaded() const { return bannerLoaded_; }
 
-private:
+  private:
+    // The presenter's answer for the advertisement it shows; shared with the presenter's
+    // `done`, which may outlive this service.
+    struct PresentOutcome {
+        bool done = false;
+        bool watchedToEnd = false;
+    };
+    // Requests that show nothing and complete in the next tick.
+    enum class Refused { RewardedFailed, InterstitialClosed };
+
     AdMode currentMode() const;
+    void advanceMode();
+    void startShow(AdPresenter::Kind kind, AdMode mode);
     void finishShow(bool rewarded, bool watchedToEnd);
+    void deliverResult(RewardedResult result);
+    void completeRefused(Refused request);
 
     EventLog& log_;
     AdPresenter* presenter_ = nullptr;
@@ -96,8 +116,10 @@ private:
     size_t cursor_ = 0;
     bool initPending_ = false, initialized_ = false, bannerLoaded_ = false;
     enum class Showing { None, Interstitial, Rewarded } showing_ = Showing::None;
-    bool shownThisFrame_ = false;
+    uint64_t showId_ = 0;  // counts shows; tells a show started during a tick from older ones
     AdMode showingMode_ = AdMode::Finish;
+    std::shared_ptr<PresentOutcome> outcome_;  // set while a presenter shows the advertisement
+    std::vector<Refused> refused_;
     std::function<void(RewardedResult)> receiver_;
 };
 

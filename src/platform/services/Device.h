@@ -11,7 +11,7 @@ namespace pb {
 class EventLog;
 
 class Social {
-public:
+  public:
     virtual ~Social() = default;
     virtual bool isInitialized() const = 0;
     // `done` runs on the main thread, in a later tick.
@@ -20,10 +20,11 @@ public:
     virtual void tick() = 0;
 };
 
-// Service "social": "init", "activate_app". Initialisation completes in the next tick
-// (always successfully unless setFailInit(true)).
+// Service "social": "init", "initialized" {"ok": bool}, "activate_app". Initialisation
+// completes in the next tick (always successfully unless setFailInit(true)); an init while
+// one is pending completes with it, each `done` called once.
 class LocalSocial final : public Social {
-public:
+  public:
     explicit LocalSocial(EventLog& log) : log_(log) {}
     void setFailInit(bool fail) { failInit_ = fail; }
     bool isInitialized() const override { return initialized_; }
@@ -31,9 +32,9 @@ public:
     void activateApp() override;
     void tick() override;
 
-private:
+  private:
     EventLog& log_;
-    bool initialized_ = false, failInit_ = false;
+    bool initialized_ = false, failInit_ = false, initPending_ = false;
     std::function<void()> pending_;
 };
 
@@ -42,7 +43,7 @@ struct ReviewInfo {
 };
 
 class Review {
-public:
+  public:
     virtual ~Review() = default;
     // Both completions run on the main thread in a later tick, with an error flag.
     virtual void requestReviewFlow(std::function<void(bool error, ReviewInfo info)> done) = 0;
@@ -51,16 +52,16 @@ public:
 };
 
 // Service "review": "request", "launch" {"id": n}. Completes in the next tick; setFail makes
-// the request complete with an error.
+// the requests made after it complete with an error. Launching always completes without one.
 class LocalReview final : public Review {
-public:
+  public:
     explicit LocalReview(EventLog& log) : log_(log) {}
     void setFail(bool fail) { fail_ = fail; }
     void requestReviewFlow(std::function<void(bool, ReviewInfo)> done) override;
     void launchReviewFlow(ReviewInfo info, std::function<void(bool)> done) override;
     void tick() override;
 
-private:
+  private:
     EventLog& log_;
     bool fail_ = false;
     int nextId_ = 1;
@@ -68,7 +69,7 @@ private:
 };
 
 class Haptics {
-public:
+  public:
     virtual ~Haptics() = default;
     virtual void lightImpact() = 0;
     virtual int lightImpactCount() const = 0;
@@ -76,7 +77,7 @@ public:
 
 // Counts pulses; a rumble callback (set by the window on devices with one) runs per pulse.
 class LocalHaptics final : public Haptics {
-public:
+  public:
     void setRumble(std::function<void()> rumble) { rumble_ = std::move(rumble); }
     void lightImpact() override {
         ++count_;
@@ -84,7 +85,7 @@ public:
     }
     int lightImpactCount() const override { return count_; }
 
-private:
+  private:
     int count_ = 0;
     std::function<void()> rumble_;
 };

@@ -9,7 +9,7 @@
 namespace pb {
 
 class RemoteConfig {
-public:
+  public:
     virtual ~RemoteConfig() = default;
     virtual float getFloat(std::string_view key, float defaultValue) const = 0;
     virtual int getInt(std::string_view key, int defaultValue) const = 0;
@@ -23,21 +23,31 @@ public:
 // of the wrong type logs one line and the default applies; a malformed file logs one line and
 // every default applies.
 class LocalRemoteConfig final : public RemoteConfig {
-public:
+  public:
     LocalRemoteConfig() = default;  // no values: every read gives its default
-    static LocalRemoteConfig fromJsonText(std::string_view text, std::string_view origin = "remote config");
+    // `origin` names the source in log lines (the file path, for one).
+    static LocalRemoteConfig fromJsonText(std::string_view text,
+                                          std::string_view origin = "remote config");
     // A missing file is not an error (no values); an unreadable or malformed one logs.
     static LocalRemoteConfig fromFile(const std::string& path);
     // Tests set values directly.
     void set(std::string_view key, nlohmann::json value);
 
+    // getFloat takes any JSON number; getInt takes integers and floats with a whole value;
+    // getBool takes booleans and the integers 0 and 1; getString takes strings, and objects
+    // and arrays as their compact JSON text. An absent key gives the default silently.
     float getFloat(std::string_view key, float defaultValue) const override;
     int getInt(std::string_view key, int defaultValue) const override;
     bool getBool(std::string_view key, bool defaultValue) const override;
     std::string getString(std::string_view key, std::string_view defaultValue) const override;
 
-private:
+  private:
+    const nlohmann::json* find(std::string_view key) const;
+    void warnWrongType(std::string_view key, const nlohmann::json& value,
+                       std::string_view wanted) const;
+
     nlohmann::json values_ = nlohmann::json::object();
+    std::string origin_ = "remote config";
 };
 
 }  // namespace pb

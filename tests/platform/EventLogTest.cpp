@@ -1,0 +1,195 @@
+#include "platform/services/EventLog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace pb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+  public:
+    TempDir() {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() / (std::string("pinbounce_eventlog_") + info->name() +
+                                             "_" + std::to_string(::getpid()));
+        fs::remove_all(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string str() const { return path_.string(); }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    fs::path path_;
+};
+
+// Collects the log lines of warning level and above while it lives.
+class WarningCapture {
+  public:
+    WarningCapture() {
+        log::setSink([this](log::Level level, std::string_view line) {
+            if (level >= log::Level::Warn) lines_.emplace_back(line);
+        });
+    }
+    ~WarningCapture() { log::setSink({}); }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+  private:
+    std::vector<std::string> lines_;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(EventLog, CountsRunsAndKeepsTheLinesOfEveryRun) {
+    TempDir dir;
+    {
+        EventLog first(dir.str());
+        EXPECT_EQ(first.run(), 1);
+        EXPECT_EQ(first.path(), (dir / "events.jsonl").string());
+        first.setClock([] { return 2.5; });
+        first.setLevelSource([] { return 3; });
+        first.record("ads", "init", {{"key_length", 9}});
+        // The line is in the file while the log is still open, for another process to read.
+        const auto lines = EventLog::readLines(dir.str());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], R"({"run":1,"t":2.5,"service":"ads","event":"init","level":3,)"
+                            R"("params":{"key_length":9}})");
+    }
+    {
+        EventLog second(dir.str());
+        EXPECT_EQ(second.run(), 2);
+        second.setLevelSource([] { return 99; });
+        second.recordWithLevel("level-analytics", "level_started", 7);
+        ASSERT_EQ(second.events().size(), 1u);  // memory holds this run only
+        EXPECT_EQ(second.events()[0].level, 7);
+    }
+    const auto lines = EventLog::readLines(dir.str());
+    ASSERT_EQ(lines.size(), 2u);
+    const auto line = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(line["run"], 2);
+    EXPECT_EQ(line["service"], "level-analytics");
+    EXPECT_EQ(line["event"], "level_started");
+    EXPECT_EQ(line["level"], 7);
+    EXPECT_EQ(line["params"], nlohmann::json::object());
+    EXPECT_EQ(readFile(dir / "runs"), "2\n");
+}
+
+TEST(EventLog, ReadsTheRunCounter) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> counter;  // nullopt: no file
+        int run;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, 1, 0},    {"count", "41\n", 42, 0},
+        {"padded", "  7 \r\n", 8, 0},       {"zero", "0", 1, 0},
+        {"garbage", "garbage", 1, 1},       {"empty", "", 1, 1},
+        {"trailing junk", "12abc", 1, 1},   {"negative", "-3", 1, 1},
+        {"too large", "99999999999", 1, 1}, {"largest", "2147483647", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directories(dir.str());
+        if (c.counter) std::ofstream(dir / "runs") << *c.counter;
+        WarningCapture warnings;
+        EventLog log(dir.str());
+        EXPECT_EQ(log.run(), c.run);
+        EXPECT_EQ(warnings.lines().size(), c.warnings);
+        EXPECT_EQ(readFile(dir / "runs"), std::to_string(c.run) + "\n");
+    }
+}
+
+TEST(EventLog, UnwritableFolderKeepsEventsInMemory) {
+    TempDir dir;
+    fs::create_directories(dir.str());
+    std::ofstream(dir / "file") << "not a folder";
+    const std::string dataDir = (dir / "file" / "data").string();
+
+    WarningCapture warnings;
+    EventLog log(dataDir);
+    EXPECT_EQ(warnings.lines().size(), 1u);
+    EXPECT_TRUE(log.path().empty());
+    EXPECT_EQ(log.run(), 1);
+    log.record("social", "init");
+    log.record("social", "activate_app");
+    EXPECT_EQ(log.events().size(), 2u);
+    EXPECT_TRUE(EventLog::readLines(dataDir).empty());
+    EXPECT_EQ(warnings.lines().size(), 1u);  // one line, not one per event
+}
+
+TEST(EventLog, RecordsFromAnotherThread) {
+    TempDir dir;
+    EventLog log(dir.str());
+    constexpr int kEach = 300;
+    auto recordMany = [&log](const char* service) {
+        for (int i = 0; i < kEach; ++i) log.record(service, "tick", {{"i", i}});
+    };
+    std::thread other(recordMany, "worker");
+    recordMany("main");
+    other.join();
+
+    EXPECT_EQ(log.events().size(), 2u * kEach);
+    EXPECT_EQ(log.find("worker").size(), size_t{kEach});
+    const auto lines = EventLog::readLines(dir.str());
+    ASSERT_EQ(lines.size(), 2u * kEach);
+    // Whole lines, each thread's in its own order.
+    int next[2] = {0, 0};
+    for (const auto& text : lines) {
+        const auto line = nlohmann::json::parse(text);
+        const int who = line["service"] == "worker" ? 1 : 0;
+        EXPECT_EQ(line["params"]["i"], next[who]++);
+    }
+    EXPECT_EQ(next[0], kEach);
+    EXPECT_EQ(next[1], kEach);
+}
+
+TEST(EventLog, FindsByServiceAndEvent) {
+    EventLog log;
+    EXPECT_EQ(log.run(), 1);
+    EXPECT_TRUE(log.path().empty());
+    log.record("ads", "init");
+    log.record("review", "request");
+    log.record("ads", "banner_load", nullptr);
+    EXPECT_EQ(log.find("ads").size(), 2u);
+    ASSERT_EQ(log.find("ads", "banner_load").size(), 1u);
+    EXPECT_TRUE(log.find("ads", "banner_load")[0].params.is_object());
+    EXPECT_TRUE(log.find("social").empty());
+    log.clearMemory();
+    EXPECT_TRUE(log.events().empty());
+}
+
+TEST(EventLog, WritesNamesThatAreNotValidText) {
+    TempDir dir;
+    EventLog log(dir.str());
+    log.record("event-analytics", "bad\xff", {{"value", "\xfe\xfe"}});
+    const auto lines = EventLog::readLines(dir.str());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_FALSE(nlohmann::json::parse(lines[0], nullptr, false).is_discarded());
+}
+
+TEST(EventLog, ReadsNoLinesFromAnEmptyFolder) {
+    TempDir dir;
+    EXPECT_TRUE(EventLog::readLines(dir.str()).empty());
+}
+
+}  // namespace
+}  // namespace pb
