@@ -1,2 +1,521 @@
-// Box2D side of the planar physics; filled in below.
 #include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsImpl.h"
+
+namespace pb {
+
+namespace {
+b2Vec2 toB2(Vec3 v) { return {v.x, v.y}; }
+Collider* colliderOf(b2Fixture* f) {
+    return f ? reinterpret_cast<Collider*>(f->GetUserData().pointer) : nullptr;
+}
+bool samePose(b2Vec2 a, b2Vec2 b) { return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f; }
+}  // namespace
+
+Physics::Impl& physicsImpl() { return engine().physics().impl(); }
+
+GameObject* Collision::gameObject() const {
+    Collider* c = collider.get();
+    return c ? c->gameObject() : nullptr;
+}
+Transform* Collision::transform() const {
+    Collider* c = collider.get();
+    return c ? c->transform() : nullptr;
+}
+GameObject* RaycastHit::gameObject() const {
+    Collider* c = collider.get();
+    return c ? c->gameObject() : nullptr;
+}
+Transform* RaycastHit::transform() const {
+    Collider* c = collider.get();
+    return c ? c->transform() : nullptr;
+}
+
+Physics::Impl::Impl(Physics& o) : owner(o), world(b2Vec2(0, -9.81f)) {
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+}
+
+Physics::Physics() : impl_(std::make_unique<Impl>(*this)) {
+    std::fill(std::begin(matrix_), std::end(matrix_), ~0u);
+    layerNames_ = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+}
+
+Physics::~Physics() = default;
+
+void Physics::setGravity(Vec3 g) {
+    gravity_ = g;
+    impl_->world.SetGravity(toB2(g));
+}
+
+int Physics::layer(std::string_view name) {
+    for (size_t i = 0; i < layerNames_.size(); ++i)
+        if (layerNames_[i] == name) return static_cast<int>(i);
+    if (layerNames_.size() >= 32) {
+        log::error("physics: no room for layer '" + std::string(name) + "', using Default");
+        return 0;
+    }
+    layerNames_.emplace_back(name);
+    return static_cast<int>(layerNames_.size() - 1);
+}
+
+std::string_view Physics::layerName(int layer) const {
+    return layer >= 0 && static_cast<size_t>(layer) < layerNames_.size() ? layerNames_[layer] : "";
+}
+
+void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
+    assert(a >= 0 && a < 32 && b >= 0 && b < 32);
+    if (ignore) {
+        matrix_[a] &= ~layerBit(b);
+        matrix_[b] &= ~layerBit(a);
+    } else {
+        matrix_[a] |= layerBit(b);
+        matrix_[b] |= layerBit(a);
+    }
+    // Pairs already touching are filtered again at the next step.
+    for (b2Body* body = impl_->world.GetBodyList(); body; body = body->GetNext())
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+}
+
+bool Physics::layersCollide(int a, int b) const { return (matrix_[a] & layerBit(b)) != 0; }
+
+size_t Physics::bodyCount() const { return impl_->bodies.size(); }
+size_t Physics::colliderCount() const { return impl_->colliders.size(); }
+
+// --- contacts ----------------------------------------------------------------------------
+
+bool Physics::Impl::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
+    Collider* a = colliderOf(fa);
+    Collider* b = colliderOf(fb);
+    if (!a || !b) return true;
+    if (!owner.layersCollide(a->gameObject()->layer(), b->gameObject()->layer())) return false;
+    // Two colliders without rigid bodies never meet, triggers included.
+    if (!a->state()->host && !b->state()->host) return false;
+    if (fa->IsSensor() && fb->IsSensor()) return false;
+    return true;
+}
+
+void Physics::Impl::BeginContact(b2Contact* contact) {
+    if (muted) return;
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    Collider* a = colliderOf(fa);
+    Collider* b = colliderOf(fb);
+    if (!a || !b) return;
+    if (fa->IsSensor() || fb->IsSensor()) {
+        enters.push_back(fa->IsSensor() ? PairEvent{a, b} : PairEvent{b, a});
+        return;
+    }
+    CollisionEvent e;
+    e.a = a;
+    e.b = b;
+    b2WorldManifold wm;
+    contact->GetWorldManifold(&wm);
+    e.pointCount = contact->GetManifold()->pointCount;
+    for (int i = 0; i < e.pointCount; ++i) e.points[i] = wm.points[i];
+    e.normal = wm.normal;
+    collisions.push_back(e);
+}
+
+void Physics::Impl::EndContact(b2Contact* contact) {
+    if (muted) return;
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    if (!fa->IsSensor() && !fb->IsSensor()) return;
+    Collider* a = colliderOf(fa);
+    Collider* b = colliderOf(fb);
+    if (!a || !b) return;
+    exits.push_back(fa->IsSensor() ? PairEvent{a, b} : PairEvent{b, a});
+}
+
+// --- registration ------------------------------------------------------------------------
+
+void Physics::Impl::addBody(Rigidbody& rb) {
+    auto*& st = PhysicsAccess::state(rb);
+    assert(!st);
+    st = new Rigidbody::BodyState();
+    Transform* t = rb.transform();
+    Vec3 p = t->position();
+    b2BodyDef def;
+    def.type = rb.isKinematic() ? b2_kinematicBody : b2_dynamicBody;
+    def.position = toB2(p);
+    def.angle = t->rotation().planarAngleDegrees() * kDeg2Rad;
+    def.fixedRotation = rb.freezeRotation();
+    def.gravityScale = rb.useGravity() ? 1.0f : 0.0f;
+    def.allowSleep = false;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
+    if (!rb.isKinematic()) {
+        Vec3 v = PhysicsAccess::pendingVelocity(rb);
+        def.linearVelocity = toB2(v);
+        def.angularVelocity = PhysicsAccess::pendingAngular(rb) * kDeg2Rad;
+    }
+    st->body = world.CreateBody(&def);
+    st->lastPosition = def.position;
+    st->lastAngle = def.angle;
+    st->index = bodies.size();
+    bodies.push_back(&rb);
+    applyMass(rb);
+    // Colliders of this object now ride on the body.
+    for (Collider* c : rb.gameObject()->getComponents<Collider>())
+        if (c->state()) c->state()->dirty = true;
+}
+
+void Physics::Impl::removeBody(Rigidbody& rb) {
+    auto*& st = PhysicsAccess::state(rb);
+    if (!st) return;
+    Mute mute(*this);
+    // Keep the velocity for a later re-enable, as the body had it.
+    b2Vec2 v = st->body->GetLinearVelocity();
+    PhysicsAccess::pendingVelocity(rb) = {v.x, v.y, 0};
+    PhysicsAccess::pendingAngular(rb) = st->body->GetAngularVelocity() * kRad2Deg;
+    for (Collider* c : colliders) {
+        auto* cs = c->state();
+        if (cs->host == &rb) {
+            cs->fixture = nullptr;  // destroyed with the body
+            cs->host = nullptr;
+            cs->dirty = true;
+        }
+    }
+    world.DestroyBody(st->body);
+    bodies[st->index] = bodies.back();
+    PhysicsAccess::state(*bodies[st->index])->index = st->index;
+    bodies.pop_back();
+    delete st;
+    st = nullptr;
+}
+
+void Physics::Impl::addCollider(Collider& c) {
+    auto*& st = PhysicsAccess::state(c);
+    assert(!st);
+    st = new Collider::ShapeState();
+    st->index = colliders.size();
+    colliders.push_back(&c);
+}
+
+void Physics::Impl::destroyFixture(Collider& c) {
+    auto* st = c.state();
+    Mute mute(*this);
+    if (st->fixture && st->host && st->host->state()) {
+        st->host->state()->body->DestroyFixture(st->fixture);
+        applyMass(*st->host);
+    }
+    st->fixture = nullptr;
+    if (st->ownBody) world.DestroyBody(st->ownBody);
+    st->ownBody = nullptr;
+}
+
+void Physics::Impl::removeCollider(Collider& c) {
+    auto*& st = PhysicsAccess::state(c);
+    if (!st) return;
+    destroyFixture(c);
+    colliders[st->index] = colliders.back();
+    PhysicsAccess::state(*colliders[st->index])->index = st->index;
+    colliders.pop_back();
+    delete st;
+    st = nullptr;
+}
+
+void Physics::Impl::applyMass(Rigidbody& rb) {
+    b2Body* body = rb.state()->body;
+    if (body->GetType() != b2_dynamicBody) return;
+    body->ResetMassData();
+    b2MassData md;
+    body->GetMassData(&md);
+    float ratio = md.mass > 0 ? rb.mass() / md.mass : 1.0f;
+    md.mass = rb.mass();
+    md.I = md.I > 0 ? md.I * ratio : 0;
+    if (!rb.freezeRotation() && md.I <= 0) md.I = rb.mass() * 0.1f;
+    body->SetMassData(&md);
+}
+
+// --- building shapes ---------------------------------------------------------------------
+
+namespace {
+
+float polygonArea(const std::vector<Vec2>& p) {
+    float a = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Vec2& u = p[i];
+        const Vec2& v = p[(i + 1) % p.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return 0.5f * a;
+}
+
+// Makes `shape` for the footprint, in the frame of a body at `origin` turned by `angle`.
+// Returns false for a footprint too small to take part.
+bool makeShape(const Footprint& fp, b2Vec2 origin, float angle, b2CircleShape& circle,
+               b2PolygonShape& polygon, b2ChainShape& chain, b2Shape*& out) {
+    b2Rot r(-angle);
+    auto local = [&](Vec2 w) { return b2Mul(r, b2Vec2(w.x - origin.x, w.y - origin.y)); };
+    switch (fp.kind) {
+        case Footprint::Kind::None: return false;
+        case Footprint::Kind::Circle:
+            if (fp.radius < 1e-4f) return false;
+            circle.m_radius = fp.radius;
+            circle.m_p = local(fp.center);
+            out = &circle;
+            return true;
+        case Footprint::Kind::Polygon: {
+            if (fp.points.size() < 3 || fp.points.size() > b2_maxPolygonVertices) return false;
+            if (std::fabs(polygonArea(fp.points)) < 1e-5f) return false;
+            b2Vec2 v[b2_maxPolygonVertices];
+            for (size_t i = 0; i < fp.points.size(); ++i) v[i] = local(fp.points[i]);
+            // Box2D refuses points closer than its welding distance: check before it asserts.
+            for (size_t i = 0; i < fp.points.size(); ++i)
+                for (size_t j = i + 1; j < fp.points.size(); ++j)
+                    if (b2DistanceSquared(v[i], v[j]) < 4 * b2_linearSlop * b2_linearSlop)
+                        return false;
+            polygon.Set(v, static_cast<int32>(fp.points.size()));
+            out = &polygon;
+            return true;
+        }
+        case Footprint::Kind::Loop: {
+            if (fp.points.size() < 3) return false;
+            std::vector<b2Vec2> v;
+            for (const Vec2& p : fp.points) v.push_back(local(p));
+            for (size_t i = 0; i < v.size(); ++i)
+                if (b2DistanceSquared(v[i], v[(i + 1) % v.size()]) < 4 * b2_linearSlop * b2_linearSlop)
+                    return false;
+            chain.Clear();
+            chain.CreateLoop(v.data(), static_cast<int32>(v.size()));
+            out = &chain;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void Physics::Impl::rebuild(Collider& c, Rigidbody* host, Vec3 pos, Quat rot, Vec3 scale) {
+    auto* st = c.state();
+    destroyFixture(c);
+    st->host = host;
+    st->builtHost = host;
+    st->builtPosition = pos;
+    st->builtRotation = rot;
+    st->builtScale = scale;
+    st->builtParams = st->paramsVersion;
+    st->builtLayer = c.gameObject()->layer();
+    st->builtTrigger = c.isTrigger();
+    st->dirty = false;
+
+    Footprint fp = c.footprint();
+    b2Body* body;
+    b2Vec2 origin;
+    float angle;
+    if (host) {
+        body = host->state()->body;
+        origin = body->GetPosition();
+        angle = body->GetAngle();
+    } else {
+        origin = toB2(pos);
+        angle = 0;
+        body = nullptr;
+    }
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2ChainShape chain;
+    b2Shape* shape = nullptr;
+    st->empty = !makeShape(fp, origin, angle, circle, polygon, chain, shape);
+    if (st->empty) return;
+
+    Mute mute(*this);
+    if (!body) {
+        b2BodyDef def;
+        // A trigger with no rigid body of its own is a body held in place that reports
+        // kinematic bodies too; Box2D lets only dynamic bodies touch a sensor.
+        def.type = c.isTrigger() ? b2_dynamicBody : b2_staticBody;
+        def.position = origin;
+        def.gravityScale = 0;
+        def.fixedRotation = true;
+        def.allowSleep = false;
+        st->ownBody = world.CreateBody(&def);
+        body = st->ownBody;
+    }
+    b2FixtureDef fd;
+    fd.shape = shape;
+    fd.density = 1;
+    fd.friction = c.friction();
+    fd.restitution = c.bounciness();
+    fd.isSensor = c.isTrigger();
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    st->fixture = body->CreateFixture(&fd);
+    if (host) applyMass(*host);
+}
+
+// --- the step ------------------------------------------------------------------------------
+
+void Physics::Impl::syncBodies() {
+    for (Rigidbody* rb : bodies) {
+        auto* st = rb->state();
+        b2Body* body = st->body;
+        Transform* t = rb->transform();
+        Vec3 p = t->position();
+        float angle = rb->freezeRotation() ? body->GetAngle() : t->rotation().planarAngleDegrees() * kDeg2Rad;
+        b2Vec2 pos = toB2(p);
+        // The game moved the object (teleport, tween, parent moved): the body follows.
+        if (!samePose(pos, st->lastPosition) || std::fabs(angle - st->lastAngle) > 1e-5f) {
+            body->SetTransform(pos, angle);
+            body->SetAwake(true);
+            st->lastPosition = pos;
+            st->lastAngle = angle;
+        }
+        if (body->GetType() == b2_kinematicBody) {
+            body->SetLinearVelocity({0, 0});
+            body->SetAngularVelocity(0);
+        }
+    }
+}
+
+void Physics::Impl::syncColliders() {
+    for (Collider* c : colliders) {
+        auto* st = c->state();
+        Rigidbody* host = c->attachedRigidbody();
+        if (host && !host->state()) host = nullptr;
+        Transform* t = c->transform();
+        Vec3 pos = t->position();
+        Quat rot = t->rotation();
+        Vec3 scale = t->lossyScale();
+        bool shapeSame = st->builtHost == host && st->builtParams == st->paramsVersion &&
+                         st->builtLayer == c->gameObject()->layer() &&
+                         st->builtTrigger == c->isTrigger() && nearlyEqual(scale, st->builtScale, 1e-6f);
+        if (!host) shapeSame = shapeSame && nearlyEqual(rot, st->builtRotation, 1e-7f);
+        if (st->dirty || !shapeSame) {
+            rebuild(*c, host, pos, rot, scale);
+            continue;
+        }
+        if (!host && !nearlyEqual(pos, st->builtPosition, 1e-6f)) {
+            st->builtPosition = pos;
+            if (st->ownBody) {
+                st->ownBody->SetTransform(toB2(pos), 0);
+                st->ownBody->SetAwake(true);
+            } else if (st->empty) {
+                rebuild(*c, host, pos, rot, scale);
+            }
+        }
+        if (st->ownBody && st->ownBody->GetType() == b2_dynamicBody) {
+            st->ownBody->SetLinearVelocity({0, 0});
+            st->ownBody->SetAngularVelocity(0);
+            st->ownBody->SetTransform(toB2(pos), 0);
+        }
+    }
+}
+
+void Physics::Impl::writeBack() {
+    for (Rigidbody* rb : bodies) {
+        auto* st = rb->state();
+        b2Body* body = st->body;
+        if (body->GetType() != b2_dynamicBody) continue;
+        b2Vec2 p = body->GetPosition();
+        float angle = body->GetAngle();
+        if (samePose(p, st->lastPosition) && std::fabs(angle - st->lastAngle) < 1e-7f) continue;
+        Transform* t = rb->transform();
+        Vec3 wp = t->position();
+        t->setPosition({p.x, p.y, wp.z});
+        if (!rb->freezeRotation()) t->setRotation(Quat::angleAxis(angle * kRad2Deg, Vec3::forward()));
+        st->lastPosition = p;
+        st->lastAngle = angle;
+    }
+}
+
+void Physics::step(float dt) {
+    impl_->syncBodies();
+    impl_->syncColliders();
+    impl_->world.Step(dt, 8, 3);
+    impl_->writeBack();
+}
+
+void Physics::deliverEvents() {
+    auto& I = *impl_;
+    auto enters = std::move(I.enters);
+    auto exits = std::move(I.exits);
+    auto collisions = std::move(I.collisions);
+    I.enters.clear();
+    I.exits.clear();
+    I.collisions.clear();
+
+    auto live = [](const Ref<Collider>& r) -> Collider* {
+        Collider* c = r.get();
+        return c && c->isActiveAndEnabled() && c->state() ? c : nullptr;
+    };
+    auto dispatch = [](GameObject* go, auto&& call) {
+        std::vector<Ref<Component>> targets;
+        for (auto& c : go->components()) targets.emplace_back(c.get());
+        for (auto& r : targets)
+            if (Component* c = r.get(); c && c->isActiveAndEnabled()) call(*c);
+    };
+    auto triggerPhase = [&](std::vector<Impl::PairEvent>& list, bool enter) {
+        for (auto& e : list) {
+            Collider* t = live(e.trigger);
+            Collider* o = live(e.other);
+            if (!t || !o) continue;
+            dispatch(t->gameObject(), [&](Component& c) {
+                if (Collider* other = live(e.other)) enter ? c.OnTriggerEnter(*other) : c.OnTriggerExit(*other);
+            });
+            if (!(t = live(e.trigger)) || !(o = live(e.other))) continue;
+            dispatch(o->gameObject(), [&](Component& c) {
+                if (Collider* trig = live(e.trigger)) enter ? c.OnTriggerEnter(*trig) : c.OnTriggerExit(*trig);
+            });
+        }
+    };
+    triggerPhase(enters, true);
+    triggerPhase(exits, false);
+
+    for (auto& e : collisions) {
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = live(side == 0 ? e.a : e.b);
+            Collider* other = live(side == 0 ? e.b : e.a);
+            if (!self || !other) break;
+            Collision col;
+            col.collider = other;
+            col.rigidbody = other->attachedRigidbody();
+            float z = self->transform()->position().z;
+            b2Vec2 n = side == 0 ? -e.normal : e.normal;  // toward self
+            for (int i = 0; i < e.pointCount; ++i)
+                col.contacts.push_back({{e.points[i].x, e.points[i].y, z}, {n.x, n.y, 0}});
+            Vec3 vs = self->attachedRigidbody() ? self->attachedRigidbody()->velocity() : Vec3{};
+            Vec3 vo = other->attachedRigidbody() ? other->attachedRigidbody()->velocity() : Vec3{};
+            col.relativeVelocity = vo - vs;
+            dispatch(self->gameObject(), [&](Component& c) { c.OnCollisionEnter(col); });
+        }
+    }
+}
+
+// --- ray casts -----------------------------------------------------------------------------
+
+std::optional<RaycastHit> Physics::raycast(const Ray& ray, float maxDistance, uint32_t mask,
+                                           bool hitTriggers) const {
+    std::optional<RaycastHit> best;
+    float dirLen = ray.direction.length();
+    if (dirLen < 1e-6f || std::fabs(ray.direction.z) < 1e-6f) return best;
+    for (Collider* c : impl_->colliders) {
+        GameObject* go = c->gameObject();
+        if (!(mask & layerBit(go->layer()))) continue;
+        if (!hitTriggers && c->isTrigger()) continue;
+        float z = c->transform()->position().z;
+        float t = (z - ray.origin.z) / ray.direction.z;
+        if (t < 0) continue;
+        float distance = t * dirLen;
+        if (distance > maxDistance || (best && distance >= best->distance)) continue;
+        Vec3 p = ray.origin + ray.direction * t;
+        if (!c->containsPoint({p.x, p.y})) continue;
+        best = RaycastHit{c, p, distance};
+    }
+    return best;
+}
+
+std::optional<RaycastHit> Physics::raycastFromScreen(Vec2 screen, uint32_t mask, float maxDistance) const {
+    Camera* cam = Camera::main();
+    if (!cam) return std::nullopt;
+    return raycast(cam->screenPointToRay(screen), maxDistance, mask);
+}
+
+}  // namespace pb

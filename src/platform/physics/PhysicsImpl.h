@@ -1,0 +1,92 @@
+// Private to the physics folder: the Box2D world and the engine-side state of bodies and
+// shapes. Nothing outside src/platform/physics includes this.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <vector>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace pb {
+
+struct Rigidbody::BodyState {
+    b2Body* body = nullptr;
+    b2Vec2 lastPosition{0, 0};  // where physics last put the body (or the transform put it)
+    float lastAngle = 0;
+    size_t index = 0;  // in Impl::bodies
+};
+
+struct Collider::ShapeState {
+    b2Fixture* fixture = nullptr;
+    b2Body* ownBody = nullptr;  // a body of its own when no rigid body carries it
+    Rigidbody* host = nullptr;
+    size_t index = 0;  // in Impl::colliders
+    bool dirty = true;
+    bool empty = false;  // zero size: no fixture until the size changes
+    uint64_t paramsVersion = 0;
+    // What the fixture was built from.
+    Vec3 builtPosition, builtScale;
+    Quat builtRotation;
+    uint64_t builtParams = ~0ull;
+    int builtLayer = -1;
+    bool builtTrigger = false;
+    Rigidbody* builtHost = nullptr;
+};
+
+// Gives the physics implementation access to the components' private fields.
+struct PhysicsAccess {
+    static Rigidbody::BodyState*& state(Rigidbody& rb) { return rb.state_; }
+    static Collider::ShapeState*& state(Collider& c) { return c.state_; }
+    static Vec3& pendingVelocity(Rigidbody& rb) { return rb.pendingVelocity_; }
+    static float& pendingAngular(Rigidbody& rb) { return rb.pendingAngular_; }
+};
+
+struct Physics::Impl : public b2ContactListener, public b2ContactFilter {
+    explicit Impl(Physics& owner);
+
+    Physics& owner;
+    b2World world;
+    std::vector<Rigidbody*> bodies;
+    std::vector<Collider*> colliders;
+    int muted = 0;  // changes the runtime makes itself send no events
+
+    struct PairEvent {
+        Ref<Collider> trigger, other;
+    };
+    struct CollisionEvent {
+        Ref<Collider> a, b;
+        b2Vec2 points[b2_maxManifoldPoints];
+        int pointCount = 0;
+        b2Vec2 normal{0, 0};  // from a toward b
+    };
+    std::vector<PairEvent> enters, exits;
+    std::vector<CollisionEvent> collisions;
+
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+
+    void addBody(Rigidbody& rb);
+    void removeBody(Rigidbody& rb);
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void destroyFixture(Collider& c);
+    void syncBodies();
+    void syncColliders();
+    void writeBack();
+    void applyMass(Rigidbody& rb);
+    void rebuild(Collider& c, Rigidbody* host, Vec3 pos, Quat rot, Vec3 scale);
+
+    struct Mute {
+        Impl& impl;
+        explicit Mute(Impl& i) : impl(i) { ++impl.muted; }
+        ~Mute() { --impl.muted; }
+    };
+};
+
+Physics::Impl& physicsImpl();
+
+}  // namespace pb
