@@ -28,7 +28,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     screenWidth_ = config_.screenWidth;
     screenHeight_ = config_.screenHeight;
     services_ = createServices(config_);
-    services_->events->setClock([this] { return time_.time(); });
+    services_->events->setClock([this] { return publishedTime_.load(); });
     routines_ = std::make_unique<Routines>();
     tweens_ = std::make_unique<Tweens>();
     physics_ = std::make_unique<Physics>();
@@ -71,6 +71,7 @@ void Engine::frame(double realDelta) {
     double dt = frozen ? 0.0 : std::min(std::max(realDelta, 0.0), time_.maximumDeltaTime_);
     time_.deltaTime_ = dt;
     time_.time_ += dt;
+    publishedTime_.store(time_.time_);
     ++time_.frameCount_;
 
     runPendingStarts();

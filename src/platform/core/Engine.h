@@ -8,6 +8,7 @@
 //   destruction; a pending scene load; store flush check; rendering.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -204,6 +205,8 @@ private:
     bool shutDown_ = false;
     int screenWidth_ = 1080, screenHeight_ = 1920;
     std::function<void()> renderHook_;
+    // Game time for readers on other threads (the event log records from service threads).
+    std::atomic<double> publishedTime_{0};
 };
 
 // The running engine.

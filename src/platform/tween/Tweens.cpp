@@ -235,10 +235,10 @@ void Tweens::update(double dt) {
             release(e.slot);  // target destroyed: dropped without a word
             continue;
         }
-        float step = static_cast<float>(dt);
+        double step = dt;
         if (d->delay > 0) {
             d->delay -= step;
-            if (d->delay > 0) continue;
+            if (d->delay > 1e-6) continue;
             step = -d->delay;
             d->delay = 0;
         }
@@ -247,7 +247,10 @@ void Tweens::update(double dt) {
             d->started = true;
         }
         d->elapsed += step;
-        float p = d->duration <= 0 ? 1.0f : std::min(1.0f, d->elapsed / d->duration);
+        // Done once the duration has passed, give or take the rounding of summed frame times.
+        float p = d->duration <= 0 || d->elapsed + 1e-6 >= d->duration
+                      ? 1.0f
+                      : static_cast<float>(d->elapsed / d->duration);
         apply(*d, p >= 1.0f ? 1.0f : evaluateEase(d->ease, p));
         // A callback may add tweens and grow slots_: nothing below uses `d`.
         if (p >= 1.0f) {

@@ -88,7 +88,8 @@ private:
         uint32_t generation = 1;
         ObjectId target;
         Object* targetPtr = nullptr;
-        float duration = 0, delay = 0, elapsed = 0;
+        float duration = 0;
+        double delay = 0, elapsed = 0;  // summed frame times: double, like game time
         float from[4] = {}, to[4] = {};
         std::function<void()> onComplete;
         std::function<void(float)> setter;
