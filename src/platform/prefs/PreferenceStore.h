@@ -72,9 +72,14 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     struct Db;
+    enum class OpenOutcome { Ready, ReadOnly, Unusable, Unreadable };
 
     void markDirty(std::string_view key, bool deleted);
     void open();
+    // Opens the file at path_ into db_ and loads its rows into values_; `why` says what failed.
+    OpenOutcome openFile(std::string& why);
+    // Writes every pending change in one transaction; returns the SQLite result code.
+    int writePending();
     void disableDisk(const std::string& why);
 
     std::unordered_map<std::string, Value, Hash, std::equal_to<>> values_;
@@ -83,6 +88,9 @@ private:
     bool clearedSinceFlush_ = false;
     double lastFlushTime_ = 0;
     uint64_t flushCount_ = 0;
+    // A flush failed for a reason that may pass (a lock, a full disk) and was logged; the
+    // following failures stay quiet until a flush succeeds again.
+    bool retryLogged_ = false;
     std::string path_;
     std::unique_ptr<Db> db_;
 };

@@ -1,0 +1,533 @@
+#include "platform/prefs/PreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "platform/core/Log.h"
+
+// The file holds one table, prefs(key TEXT PRIMARY KEY NOT NULL, value): integers are stored
+// as INTEGER and strings as TEXT, and a row is read back by the type SQLite reports for it.
+//
+// Journal: WAL with synchronous=NORMAL. A flush then costs one append to the log and no
+// fsync (the log is synced only at checkpoints), which keeps the once-a-second flush off the
+// frame budget on phone flash. A killed process loses nothing that was committed; a power cut
+// can at worst drop the last few flushes, and the file stays consistent either way. Where WAL
+// is unavailable (a file system without shared memory) the rollback journal is kept and
+// synchronous=FULL, because NORMAL is not safe against a power cut in that mode.
+
+namespace pb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLogPrefix = "preferences: ";
+// How long a flush or the opening waits for a lock held by another connection. Only tools
+// ever share the file with the game, so this is a guard, never a frame cost in play.
+constexpr int kBusyTimeoutMs = 100;
+// Companion files SQLite keeps next to the database; they belong to it and move with it.
+constexpr std::array<const char*, 3> kCompanions = {"-wal", "-shm", "-journal"};
+
+int primary(int rc) {
+    return rc & 0xff;
+}
+
+// The file exists but is not a store we can read: it is moved aside, never overwritten.
+bool isUnreadable(int rc) {
+    rc = primary(rc);
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+// A write failed in a way that may pass (another connection holds the lock, the disk is full
+// and may be cleared): the change stays pending. Any other failure (read-only file, failing
+// storage, a file gone bad) will not pass in this session, and the store goes on in memory.
+bool isPassing(int rc) {
+    switch (primary(rc)) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_FULL:
+        case SQLITE_NOMEM:
+        case SQLITE_INTERRUPT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool occupied(const fs::path& p) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(p, ec);
+    // A name whose status cannot even be read is not a name to rename onto.
+    return ec ? ec != std::errc::no_such_file_or_directory : fs::exists(st);
+}
+
+// Moves the unreadable file at `path` (with its companions) to the first free name of
+// `<path>.corrupt`, `<path>.corrupt.1`, ... Returns the new name, or an empty string with
+// `error` set when the file could not be moved or its companions could not be cleared away.
+std::string moveAside(const std::string& path, std::string& error) {
+    constexpr int kMaxAttempts = 1000;
+    std::string target;
+    for (int n = 0; n < kMaxAttempts && target.empty(); ++n) {
+        std::string candidate = path + ".corrupt";
+        if (n > 0) candidate += "." + std::to_string(n);
+        bool free = !occupied(candidate);
+        for (const char* suffix : kCompanions) free = free && !occupied(candidate + suffix);
+        if (free) target = std::move(candidate);
+    }
+    if (target.empty()) {
+        error = "no free name to move it to";
+        return {};
+    }
+    std::error_code ec;
+    fs::rename(path, target, ec);
+    if (ec) {
+        error = "cannot move it to " + target + ": " + ec.message();
+        return {};
+    }
+    // A stale log or journal left at `path` would be replayed into the fresh file, so each one
+    // must go: with the moved file when possible, deleted otherwise.
+    for (const char* suffix : kCompanions) {
+        const std::string from = path + suffix;
+        if (!occupied(from)) continue;
+        fs::rename(from, target + suffix, ec);
+        if (!ec) continue;
+        std::error_code removeError;
+        fs::remove(from, removeError);
+        if (removeError) {
+            error = "moved it to " + target + " but cannot clear " + from + ": " +
+                    removeError.message();
+            return {};
+        }
+    }
+    return target;
+}
+
+// The connection's message when it belongs to `rc` (it names the failing detail), else the
+// generic text of the code.
+std::string errorText(sqlite3* db, int rc) {
+    if (db && primary(sqlite3_errcode(db)) == primary(rc)) return sqlite3_errmsg(db);
+    return sqlite3_errstr(rc);
+}
+
+}  // namespace
+
+struct PreferenceStore::Db {
+    sqlite3* handle = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* clearAll = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+
+    Db() = default;
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+    ~Db() {
+        for (sqlite3_stmt* s : {begin, commit, rollback, clearAll, upsert, remove}) {
+            sqlite3_finalize(s);
+        }
+        sqlite3_close_v2(handle);
+    }
+
+    // Runs a statement that returns no rows and resets it for the next use.
+    static int run(sqlite3_stmt* s) {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+    }
+
+    int prepare(const char* sql, sqlite3_stmt** out) const {
+        return sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
+    }
+
+    int exec(const char* sql) const { return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr); }
+};
+
+// A statement used once while opening; finalized on every way out.
+class OneShot {
+public:
+    OneShot(sqlite3* db, const char* sql) {
+        rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    }
+    ~OneShot() { sqlite3_finalize(stmt_); }
+    OneShot(const OneShot&) = delete;
+    OneShot& operator=(const OneShot&) = delete;
+
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() {
+        if (rc_ == SQLITE_OK || rc_ == SQLITE_ROW) rc_ = sqlite3_step(stmt_);
+        return rc_;
+    }
+    int error() const { return rc_ == SQLITE_ROW || rc_ == SQLITE_DONE ? SQLITE_OK : rc_; }
+    sqlite3_stmt* get() const { return stmt_; }
+    std::string text(int column) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+                 : std::string();
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+PreferenceStore::PreferenceStore() = default;
+
+PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) {
+    open();
+}
+
+PreferenceStore::~PreferenceStore() {
+    if (db_) flush();
+}
+
+int32_t PreferenceStore::getInt(std::string_view key, int32_t defaultValue) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const auto* v = std::get_if<int32_t>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+std::string PreferenceStore::getString(std::string_view key, std::string_view defaultValue) const {
+    const auto it = values_.find(key);
+    if (it != values_.end()) {
+        if (const auto* v = std::get_if<std::string>(&it->second)) return *v;
+    }
+    return std::string(defaultValue);
+}
+
+bool PreferenceStore::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+void PreferenceStore::setInt(std::string_view key, int32_t value) {
+    const auto it = values_.find(key);
+    if (it == values_.end()) {
+        values_.emplace(std::string(key), Value(value));
+    } else {
+        if (const auto* v = std::get_if<int32_t>(&it->second); v && *v == value) return;
+        it->second = value;
+    }
+    markDirty(key, false);
+}
+
+void PreferenceStore::setString(std::string_view key, std::string_view value) {
+    const auto it = values_.find(key);
+    if (it == values_.end()) {
+        values_.emplace(std::string(key), Value(std::in_place_type<std::string>, value));
+    } else if (auto* v = std::get_if<std::string>(&it->second)) {
+        if (*v == value) return;
+        v->assign(value);
+    } else {
+        it->second.emplace<std::string>(value);
+    }
+    markDirty(key, false);
+}
+
+void PreferenceStore::deleteKey(std::string_view key) {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    markDirty(key, true);
+}
+
+void PreferenceStore::deleteAll() {
+    // Nothing in memory and nothing pending: the file holds nothing the game can read either.
+    if (values_.empty() && dirty_.empty()) return;
+    values_.clear();
+    dirty_.clear();
+    if (db_) clearedSinceFlush_ = true;
+}
+
+size_t PreferenceStore::size() const {
+    return values_.size();
+}
+
+std::vector<std::string> PreferenceStore::keys() const {
+    std::vector<std::string> out;
+    out.reserve(values_.size());
+    for (const auto& entry : values_) out.push_back(entry.first);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void PreferenceStore::markDirty(std::string_view key, bool deleted) {
+    // Without a file there is nothing to write later.
+    if (!db_) return;
+    const auto it = dirty_.find(key);
+    if (it != dirty_.end()) {
+        it->second = deleted;
+    } else {
+        dirty_.emplace(std::string(key), deleted);
+    }
+}
+
+void PreferenceStore::tick(double gameTime) {
+    if (!hasPendingChanges()) return;
+    // Game time that went back (a new session clock) restarts the interval.
+    if (gameTime < lastFlushTime_) lastFlushTime_ = gameTime;
+    if (gameTime - lastFlushTime_ < kFlushInterval) return;
+    lastFlushTime_ = gameTime;
+    flush();
+}
+
+bool PreferenceStore::hasPendingChanges() const {
+    return clearedSinceFlush_ || !dirty_.empty();
+}
+
+bool PreferenceStore::persistent() const {
+    return db_ != nullptr;
+}
+
+bool PreferenceStore::flush() {
+    // A store meant to live in memory has nothing to write; one that lost its file cannot.
+    if (!db_) return path_.empty();
+    if (!hasPendingChanges()) return true;
+
+    const int rc = writePending();
+    if (rc == SQLITE_OK) {
+        dirty_.clear();
+        clearedSinceFlush_ = false;
+        ++flushCount_;
+        if (retryLogged_) {
+            log::info(kLogPrefix + ("writing " + path_ + " works again"));
+            retryLogged_ = false;
+        }
+        return true;
+    }
+
+    const std::string why = errorText(db_->handle, rc);
+    if (!sqlite3_get_autocommit(db_->handle)) Db::run(db_->rollback);
+    if (!isPassing(rc)) {
+        disableDisk("cannot write " + path_ + " (" + why + ")");
+    } else if (!retryLogged_) {
+        log::warn(kLogPrefix + ("cannot write " + path_ + " (" + why +
+                                "); the changes stay pending and the next flush retries"));
+        retryLogged_ = true;
+    }
+    return false;
+}
+
+int PreferenceStore::writePending() {
+    Db& db = *db_;
+    int rc = Db::run(db.begin);
+    if (rc != SQLITE_OK) return rc;
+    if (clearedSinceFlush_) {
+        rc = Db::run(db.clearAll);
+        if (rc != SQLITE_OK) return rc;
+    }
+    for (const auto& [key, deleted] : dirty_) {
+        sqlite3_stmt* s = nullptr;
+        if (deleted) {
+            // After a delete-all the row is gone already.
+            if (clearedSinceFlush_) continue;
+            s = db.remove;
+        } else {
+            const auto it = values_.find(key);
+            assert(it != values_.end() && "a key marked as written must be in memory");
+            if (it == values_.end()) continue;
+            s = db.upsert;
+            if (const auto* i = std::get_if<int32_t>(&it->second)) {
+                rc = sqlite3_bind_int(s, 2, *i);
+            } else {
+                const std::string& text = std::get<std::string>(it->second);
+                rc =
+                    sqlite3_bind_text64(s, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+            }
+            if (rc != SQLITE_OK) return rc;
+        }
+        rc = sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc != SQLITE_OK) return rc;
+        rc = Db::run(s);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return Db::run(db.commit);
+}
+
+void PreferenceStore::disableDisk(const std::string& why) {
+    log::warn(kLogPrefix + why + "; preferences are kept in memory only");
+    db_.reset();
+    dirty_.clear();
+    clearedSinceFlush_ = false;
+}
+
+void PreferenceStore::open() {
+    if (path_.empty()) {
+        log::warn(std::string(kLogPrefix) + "no file given; preferences are kept in memory only");
+        return;
+    }
+    const fs::path parent = fs::path(path_).parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) {
+            disableDisk("cannot create the folder " + parent.string() + " for " + path_ + " (" +
+                        ec.message() + ")");
+            return;
+        }
+    }
+
+    std::string why;
+    OpenOutcome outcome = openFile(why);
+    if (outcome == OpenOutcome::Unreadable) {
+        // Close before renaming, so no handle keeps writing to the moved file.
+        db_.reset();
+        std::string moveError;
+        const std::string aside = moveAside(path_, moveError);
+        if (aside.empty()) {
+            disableDisk(path_ + " is not a readable preference file (" + why + ") and " +
+                        moveError);
+            return;
+        }
+        // Rows read before the damage showed are kept and written to the fresh file.
+        const bool salvaged = !values_.empty();
+        log::warn(kLogPrefix + path_ + " is not a readable preference file (" + why +
+                  "); moved it to " + aside + " and started a fresh file" +
+                  (salvaged ? " with the " + std::to_string(values_.size()) + " values read"
+                            : std::string()));
+        std::string reopenWhy;
+        outcome = openFile(reopenWhy);
+        if (outcome == OpenOutcome::Unreadable) outcome = OpenOutcome::Unusable;
+        why = std::move(reopenWhy);
+        if (outcome == OpenOutcome::Ready && salvaged) {
+            for (const auto& entry : values_) dirty_.emplace(entry.first, false);
+            flush();
+        }
+    }
+    switch (outcome) {
+        case OpenOutcome::Ready:
+            break;
+        case OpenOutcome::ReadOnly:
+            disableDisk(path_ + " is read-only");
+            break;
+        case OpenOutcome::Unusable:
+            disableDisk("cannot open " + path_ + " (" + why + ")");
+            break;
+        case OpenOutcome::Unreadable:
+            assert(false && "handled above");
+            break;
+    }
+}
+
+PreferenceStore::OpenOutcome PreferenceStore::openFile(std::string& why) {
+    db_ = std::make_unique<Db>();
+    Db& db = *db_;
+    const auto fail = [&](int rc) {
+        why = errorText(db.handle, rc);
+        return isUnreadable(rc) ? OpenOutcome::Unreadable : OpenOutcome::Unusable;
+    };
+
+    int rc =
+        sqlite3_open_v2(path_.c_str(), &db.handle,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_busy_timeout(db.handle, kBusyTimeoutMs);
+    // Until the file has proved readable, closing must not fold a log left beside it into it:
+    // a file that is moved aside keeps the bytes it had.
+    sqlite3_db_config(db.handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // The first read of the file: a file that is not a database shows here.
+    bool hasTable = false;
+    {
+        OneShot schema(db.handle,
+                       "SELECT coalesce(sum(tbl_name <> 'prefs'), 0),"
+                       " coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master");
+        if (schema.step() != SQLITE_ROW) return fail(schema.error());
+        const bool hasOthers = sqlite3_column_int(schema.get(), 0) > 0;
+        hasTable = sqlite3_column_int(schema.get(), 1) > 0;
+        if (hasOthers && !hasTable) {
+            why = "it holds other tables and no preferences";
+            return OpenOutcome::Unreadable;
+        }
+    }
+
+    if (hasTable) {
+        bool keyIsPrimary = false;
+        bool hasValue = false;
+        int primaryColumns = 0;
+        OneShot columns(db.handle, "SELECT name, pk FROM pragma_table_info('prefs')");
+        while (columns.step() == SQLITE_ROW) {
+            const std::string name = columns.text(0);
+            const int pk = sqlite3_column_int(columns.get(), 1);
+            if (pk > 0) ++primaryColumns;
+            if (name == "key") keyIsPrimary = pk == 1;
+            if (name == "value") hasValue = true;
+        }
+        if (columns.error() != SQLITE_OK) return fail(columns.error());
+        if (!keyIsPrimary || primaryColumns != 1 || !hasValue) {
+            why = "its preference table has an unexpected layout";
+            return OpenOutcome::Unreadable;
+        }
+
+        size_t skipped = 0;
+        OneShot rows(db.handle, "SELECT key, value FROM prefs");
+        while (rows.step() == SQLITE_ROW) {
+            std::string key = rows.text(0);
+            switch (sqlite3_column_type(rows.get(), 1)) {
+                case SQLITE_INTEGER: {
+                    const sqlite3_int64 v = sqlite3_column_int64(rows.get(), 1);
+                    if (v < std::numeric_limits<int32_t>::min() ||
+                        v > std::numeric_limits<int32_t>::max()) {
+                        ++skipped;
+                        break;
+                    }
+                    values_.insert_or_assign(std::move(key), Value(static_cast<int32_t>(v)));
+                    break;
+                }
+                case SQLITE_TEXT:
+                    values_.insert_or_assign(std::move(key),
+                                             Value(std::in_place_type<std::string>, rows.text(1)));
+                    break;
+                default:
+                    ++skipped;
+                    break;
+            }
+        }
+        if (rows.error() != SQLITE_OK) return fail(rows.error());
+        if (skipped > 0) {
+            log::warn(kLogPrefix + path_ + ": ignored " + std::to_string(skipped) +
+                      " stored values that are neither a 32-bit integer nor text");
+        }
+    }
+
+    if (sqlite3_db_readonly(db.handle, "main") == 1) return OpenOutcome::ReadOnly;
+
+    bool wal = false;
+    {
+        OneShot mode(db.handle, "PRAGMA journal_mode=WAL");
+        if (mode.step() == SQLITE_ROW) wal = sqlite3_stricmp(mode.text(0).c_str(), "wal") == 0;
+        if (mode.error() != SQLITE_OK) return fail(mode.error());
+    }
+    rc = db.exec(wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+    if (rc != SQLITE_OK) return fail(rc);
+    if (!hasTable) {
+        rc = db.exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value)");
+        if (rc != SQLITE_OK) return fail(rc);
+    }
+
+    const std::pair<const char*, sqlite3_stmt**> statements[] = {
+        {"BEGIN IMMEDIATE", &db.begin},
+        {"COMMIT", &db.commit},
+        {"ROLLBACK", &db.rollback},
+        {"DELETE FROM prefs", &db.clearAll},
+        {"INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", &db.upsert},
+        {"DELETE FROM prefs WHERE key = ?1", &db.remove},
+    };
+    for (const auto& [sql, out] : statements) {
+        rc = db.prepare(sql, out);
+        if (rc != SQLITE_OK) return fail(rc);
+    }
+    sqlite3_db_config(db.handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return OpenOutcome::Ready;
+}
+
+}  // namespace pb
