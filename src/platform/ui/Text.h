@@ -5,12 +5,9 @@
 #include <string>
 
 #include "platform/ui/Graphic.h"
+#include "platform/ui/TextAlignment.h"
 
 namespace pb {
-
-enum class HAlign { Left, Center, Right };
-// Midline centres the text's x-height on the rectangle's middle; Middle centres its line box.
-enum class VAlign { Top, Middle, Midline, Bottom, Baseline };
 
 class Text : public Behaviour<Text, Graphic> {
 public:
