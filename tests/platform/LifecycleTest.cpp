@@ -1,8 +1,8 @@
 // Order of the lifecycle calls, deferred destruction and references that go empty.
 #include <gtest/gtest.h>
 
-#include "platform/core/ExecutionOrder.h"
 #include "TestSupport.h"
+#include "platform/core/ExecutionOrder.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ public:
     uint64_t atFrame = 2;
     pb::Ref<pb::GameObject> spawned;
     void Update() override {
-        if (pb::engine().time().frameCount() == atFrame)
-            spawned = pb::Instantiate(prefab.get());
+        if (pb::engine().time().frameCount() == atFrame) spawned = pb::Instantiate(prefab.get());
     }
 };
 
@@ -82,9 +81,9 @@ TEST_F(LifecycleTest, AwakeAndEnableAtCreationStartBeforeTheFirstFrameCalls) {
     // 1/60 s does not fill a fixed step of 0.02 s; the second frame does.
     engine.frame(pbtest::kFrame);
     engine.frame(pbtest::kFrame);
-    EXPECT_EQ(journal, (std::vector<std::string>{"probe:Start@1", "probe:Update@1", "probe:LateUpdate@1",
-                                                 "probe:FixedUpdate@2", "probe:Update@2",
-                                                 "probe:LateUpdate@2"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"probe:Start@1", "probe:Update@1",
+                                                 "probe:LateUpdate@1", "probe:FixedUpdate@2",
+                                                 "probe:Update@2", "probe:LateUpdate@2"}));
 }
 
 TEST_F(LifecycleTest, ComponentInstantiatedDuringUpdateStartsBeforeItsFirstLateUpdate) {
@@ -96,8 +95,8 @@ TEST_F(LifecycleTest, ComponentInstantiatedDuringUpdateStartsBeforeItsFirstLateU
     engine.frames(3);
     EXPECT_EQ(entries("clone"),
               (std::vector<std::string>{"clone:Awake@2", "clone:OnEnable@2", "clone:Start@2",
-                                        "clone:LateUpdate@2", "clone:FixedUpdate@3", "clone:Update@3",
-                                        "clone:LateUpdate@3"}));
+                                        "clone:LateUpdate@2", "clone:FixedUpdate@3",
+                                        "clone:Update@3", "clone:LateUpdate@3"}));
     EXPECT_TRUE(spawner->spawned.get());
 }
 

@@ -1,8 +1,8 @@
 // Timed routines and scheduled calls.
 #include <gtest/gtest.h>
 
-#include "platform/core/Routines.h"
 #include "TestSupport.h"
+#include "platform/core/Routines.h"
 
 namespace {
 

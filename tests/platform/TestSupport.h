@@ -13,7 +13,8 @@ namespace pbtest {
 class CaptureLog {
 public:
     CaptureLog() {
-        pb::log::setSink([this](pb::log::Level, std::string_view line) { lines.emplace_back(line); });
+        pb::log::setSink(
+            [this](pb::log::Level, std::string_view line) { lines.emplace_back(line); });
     }
     ~CaptureLog() { pb::log::setSink({}); }
     std::vector<std::string> lines;

@@ -1,9 +1,9 @@
 // Tweens: start values, delays, completion, kill, and targets that go away.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
-#include "TestSupport.h"
 
 namespace {
 

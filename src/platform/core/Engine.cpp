@@ -196,15 +196,16 @@ Engine::Scene& Engine::sceneOf(SceneId id) {
     return it->second;
 }
 
-std::vector<GameObject*>& Engine::rootListOf(GameObject* go) { return sceneOf(go->scene_).roots; }
+std::vector<GameObject*>& Engine::rootListOf(GameObject* go) {
+    return sceneOf(go->scene_).roots;
+}
 
 Component* Engine::attachComponent(GameObject* go, std::unique_ptr<Component> component) {
     assert(go && component && !component->gameObject_);
     return attachWithId(go, std::move(component), ObjectDb::instance().reserve());
 }
 
-Component* Engine::attachWithId(GameObject* go, std::unique_ptr<Component> component,
-                                ObjectId id) {
+Component* Engine::attachWithId(GameObject* go, std::unique_ptr<Component> component, ObjectId id) {
     Component* c = component.get();
     c->gameObject_ = go;
     c->id_ = id;
@@ -293,8 +294,8 @@ void Engine::resumeWakes() {
 
 void Engine::runPendingStarts() {
     auto eligible = [](const Component* c) {
-        return c && c->startQueued_ && !c->started_ && !c->removing_ && c->awoken_ &&
-               c->enabled_ && c->gameObject_->activeInHierarchy_;
+        return c && c->startQueued_ && !c->started_ && !c->removing_ && c->awoken_ && c->enabled_ &&
+               c->gameObject_->activeInHierarchy_;
     };
     while (true) {
         std::vector<Component*> ready;
@@ -398,7 +399,8 @@ void Engine::setComponentEnabled(Component* c, bool enabled) {
 
 void Engine::setSceneRecursive(GameObject* go, SceneId scene) {
     go->scene_ = scene;
-    for (Transform* child : go->transform_->children_) setSceneRecursive(child->gameObject(), scene);
+    for (Transform* child : go->transform_->children_)
+        setSceneRecursive(child->gameObject(), scene);
 }
 
 void Engine::detach(GameObject* go) {
@@ -736,7 +738,8 @@ void Engine::applySceneLoad() {
 
 void Engine::scheduleCall(Component* owner, std::string name, double delay,
                           std::function<void()> fn) {
-    calls_.push_back({owner->id(), std::move(name), time_.time_ + delay, ++callSerial_, std::move(fn)});
+    calls_.push_back(
+        {owner->id(), std::move(name), time_.time_ + delay, ++callSerial_, std::move(fn)});
 }
 
 void Engine::cancelCalls(const Component* owner, std::string_view name) {

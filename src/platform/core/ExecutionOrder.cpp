@@ -10,13 +10,17 @@ std::unordered_map<std::type_index, int>& table() {
 }
 }  // namespace
 
-void set(std::type_index type, int order) { table()[type] = order; }
+void set(std::type_index type, int order) {
+    table()[type] = order;
+}
 
 int get(std::type_index type) {
     auto it = table().find(type);
     return it == table().end() ? 0 : it->second;
 }
 
-void clear() { table().clear(); }
+void clear() {
+    table().clear();
+}
 
 }  // namespace pb::executionOrder

@@ -4,7 +4,9 @@
 
 namespace pb {
 
-void GameObject::setActive(bool active) { engine().setActive(this, active); }
+void GameObject::setActive(bool active) {
+    engine().setActive(this, active);
+}
 
 void GameObject::setLayer(int layer) {
     assert(layer >= 0 && layer < 32);

@@ -36,18 +36,27 @@ std::atomic<int>& currentLevel() {
 
 const char* tag(Level l) {
     switch (l) {
-        case Level::Debug: return "debug";
-        case Level::Info: return "info";
-        case Level::Warn: return "warn";
-        case Level::Error: return "error";
-        default: return "";
+        case Level::Debug:
+            return "debug";
+        case Level::Info:
+            return "info";
+        case Level::Warn:
+            return "warn";
+        case Level::Error:
+            return "error";
+        default:
+            return "";
     }
 }
 
 }  // namespace
 
-void setLevel(Level l) { currentLevel().store(static_cast<int>(l)); }
-Level level() { return static_cast<Level>(currentLevel().load()); }
+void setLevel(Level l) {
+    currentLevel().store(static_cast<int>(l));
+}
+Level level() {
+    return static_cast<Level>(currentLevel().load());
+}
 
 void setSink(Sink s) {
     std::lock_guard lock(mutex());

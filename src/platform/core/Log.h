@@ -22,9 +22,17 @@ void setSink(Sink sink);
 
 void write(Level level, std::string_view line);
 
-inline void debug(std::string_view line) { write(Level::Debug, line); }
-inline void info(std::string_view line) { write(Level::Info, line); }
-inline void warn(std::string_view line) { write(Level::Warn, line); }
-inline void error(std::string_view line) { write(Level::Error, line); }
+inline void debug(std::string_view line) {
+    write(Level::Debug, line);
+}
+inline void info(std::string_view line) {
+    write(Level::Info, line);
+}
+inline void warn(std::string_view line) {
+    write(Level::Warn, line);
+}
+inline void error(std::string_view line) {
+    write(Level::Error, line);
+}
 
 }  // namespace pb::log

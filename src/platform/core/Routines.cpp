@@ -20,7 +20,9 @@ void parkRoutine(uint32_t slot, WaitKind kind, double amount) {
 }
 }  // namespace detail
 
-Routines::Routines() { slots_.push_back({}); }
+Routines::Routines() {
+    slots_.push_back({});
+}
 
 Routines::~Routines() {
     for (uint32_t i = 1; i < slots_.size(); ++i)

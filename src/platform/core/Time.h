@@ -14,7 +14,9 @@ public:
     // (a full-screen advertisement, a minimised window).
     double time() const { return time_; }
     // Game seconds of this frame; inside FixedUpdate and physics callbacks, the fixed step.
-    float deltaTime() const { return static_cast<float>(inFixedStep_ ? fixedDeltaTime_ : deltaTime_); }
+    float deltaTime() const {
+        return static_cast<float>(inFixedStep_ ? fixedDeltaTime_ : deltaTime_);
+    }
     double deltaTimeExact() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
     float fixedDeltaTime() const { return static_cast<float>(fixedDeltaTime_); }
     double maximumDeltaTime() const { return maximumDeltaTime_; }

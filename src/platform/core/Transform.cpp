@@ -17,7 +17,9 @@ Vec3 safeDivide(Vec3 a, Vec3 b) {
 }
 }  // namespace
 
-void Transform::touch() { changeStamp_ = nextStamp(); }
+void Transform::touch() {
+    changeStamp_ = nextStamp();
+}
 
 Vec3 Transform::transformPoint(Vec3 local) const {
     Vec3 p = localRotation_ * scale(localScale_, local) + localPosition_;

@@ -17,15 +17,26 @@ public:
     Transform() = default;
     // The hierarchy is not part of a component copy; Instantiate rebuilds it.
     Transform(const Transform& o)
-        : Behaviour(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_),
+        : Behaviour(o),
+          localPosition_(o.localPosition_),
+          localRotation_(o.localRotation_),
           localScale_(o.localScale_) {}
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; touch(); }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        touch();
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); touch(); }
+    void setLocalRotation(Quat q) {
+        localRotation_ = q.normalized();
+        touch();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; touch(); }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        touch();
+    }
     void setLocalEulerAngles(Vec3 degrees) {
         setLocalRotation(Quat::euler(degrees.x, degrees.y, degrees.z));
     }

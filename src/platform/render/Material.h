@@ -17,8 +17,8 @@ struct Material {
     std::string texture;     // texture name; empty: plain colour
     Vec2 mainTextureOffset;  // in texture widths
     StencilCompare stencil = StencilCompare::Always;
-    bool additive = false;   // glows and halos
-    float emission = 0;      // 0 to 1: how much it lights itself
+    bool additive = false;  // glows and halos
+    float emission = 0;     // 0 to 1: how much it lights itself
 
     static std::shared_ptr<Material> make(std::string name, Color color, std::string texture = {}) {
         auto m = std::make_shared<Material>();

@@ -53,14 +53,32 @@ std::unique_ptr<Services> createServices(const EngineConfig& config) {
     return s;
 }
 
-PreferenceStore& prefs() { return *engine().services().prefs; }
-RemoteConfig& remoteConfig() { return *engine().services().remote; }
-LevelAnalytics& levelAnalytics() { return *engine().services().levelAnalytics; }
-EventAnalytics& eventAnalytics() { return *engine().services().eventAnalytics; }
-Attribution& attribution() { return *engine().services().attribution; }
-Advertising& ads() { return *engine().services().ads; }
-Social& social() { return *engine().services().social; }
-Review& review() { return *engine().services().review; }
-Haptics& haptics() { return *engine().services().haptics; }
+PreferenceStore& prefs() {
+    return *engine().services().prefs;
+}
+RemoteConfig& remoteConfig() {
+    return *engine().services().remote;
+}
+LevelAnalytics& levelAnalytics() {
+    return *engine().services().levelAnalytics;
+}
+EventAnalytics& eventAnalytics() {
+    return *engine().services().eventAnalytics;
+}
+Attribution& attribution() {
+    return *engine().services().attribution;
+}
+Advertising& ads() {
+    return *engine().services().ads;
+}
+Social& social() {
+    return *engine().services().social;
+}
+Review& review() {
+    return *engine().services().review;
+}
+Haptics& haptics() {
+    return *engine().services().haptics;
+}
 
 }  // namespace pb

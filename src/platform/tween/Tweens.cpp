@@ -14,15 +14,20 @@ namespace pb {
 float evaluateEase(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
         case Ease::OutCubic: {
             float u = t - 1;
             return u * u * u + 1;
         }
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1) / 2;
         case Ease::OutBack: {
             const float c1 = 1.70158f, c3 = c1 + 1;
             float u = t - 1;
@@ -45,12 +50,16 @@ TweenRef& TweenRef::onComplete(std::function<void()> callback) {
         d->onComplete = std::move(callback);
     return *this;
 }
-bool TweenRef::active() const { return owner_ && owner_->find(slot_, generation_); }
+bool TweenRef::active() const {
+    return owner_ && owner_->find(slot_, generation_);
+}
 void TweenRef::kill() {
     if (owner_ && owner_->find(slot_, generation_)) owner_->release(slot_);
 }
 
-Tweens::Tweens() { slots_.push_back({}); }
+Tweens::Tweens() {
+    slots_.push_back({});
+}
 
 Tweens::Data* Tweens::find(uint32_t slot, uint32_t generation) {
     if (slot == 0 || slot >= slots_.size()) return nullptr;
@@ -166,8 +175,12 @@ void Tweens::readStart(Data& d) {
             d.from[0] = p.x, d.from[1] = p.y, d.from[2] = p.z;
             break;
         }
-        case Kind::MoveX: d.from[0] = static_cast<Transform*>(d.targetPtr)->position().x; break;
-        case Kind::MoveY: d.from[0] = static_cast<Transform*>(d.targetPtr)->position().y; break;
+        case Kind::MoveX:
+            d.from[0] = static_cast<Transform*>(d.targetPtr)->position().x;
+            break;
+        case Kind::MoveY:
+            d.from[0] = static_cast<Transform*>(d.targetPtr)->position().y;
+            break;
         case Kind::Scale: {
             Vec3 s = static_cast<Transform*>(d.targetPtr)->localScale();
             d.from[0] = s.x, d.from[1] = s.y, d.from[2] = s.z;
@@ -178,9 +191,14 @@ void Tweens::readStart(Data& d) {
             d.from[0] = c.r, d.from[1] = c.g, d.from[2] = c.b, d.from[3] = c.a;
             break;
         }
-        case Kind::Fade: d.from[0] = static_cast<Graphic*>(d.targetPtr)->color().a; break;
-        case Kind::Fill: d.from[0] = static_cast<Image*>(d.targetPtr)->fillAmount(); break;
-        case Kind::Value: break;  // given at creation
+        case Kind::Fade:
+            d.from[0] = static_cast<Graphic*>(d.targetPtr)->color().a;
+            break;
+        case Kind::Fill:
+            d.from[0] = static_cast<Image*>(d.targetPtr)->fillAmount();
+            break;
+        case Kind::Value:
+            break;  // given at creation
     }
 }
 
@@ -218,7 +236,9 @@ void Tweens::apply(Data& d, float k) {
             g->setColor(g->color().withAlpha(lerp1(0)));
             break;
         }
-        case Kind::Fill: static_cast<Image*>(d.targetPtr)->setFillAmount(lerp1(0)); break;
+        case Kind::Fill:
+            static_cast<Image*>(d.targetPtr)->setFillAmount(lerp1(0));
+            break;
         case Kind::Value:
             if (d.setter) d.setter(lerp1(0));
             break;

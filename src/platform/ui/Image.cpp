@@ -2,6 +2,8 @@
 
 namespace pb {
 
-std::shared_ptr<Material> Image::materialForRendering() const { return material_; }
+std::shared_ptr<Material> Image::materialForRendering() const {
+    return material_;
+}
 
 }  // namespace pb
