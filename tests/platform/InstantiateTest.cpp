@@ -47,7 +47,9 @@ TEST(Instantiate, ClonesTheTreeAndRemapsReferencesIntoIt) {
     holder->self = holder;
     EXPECT_EQ(holder->awakes, 0) << "templates never run";
 
-    auto* clone = engine.instantiate(prefab, {.position = pb::Vec3{5, 0, 0}});
+    pb::InstantiateArgs at;
+    at.position = pb::Vec3{5, 0, 0};
+    auto* clone = engine.instantiate(prefab, at);
     auto* copy = clone->getComponent<Holder>();
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->awakes, 1) << "an active clone wakes inside Instantiate";
@@ -100,7 +102,9 @@ TEST(Instantiate, UnderAParentKeepsLocalValues) {
     parent->transform()->setPosition({10, 0, 0});
     auto* prefab = engine.createTemplate("p");
     prefab->transform()->setLocalPosition({1, 1, 0});
-    auto* clone = engine.instantiate(prefab, {.parent = parent->transform()});
+    pb::InstantiateArgs under;
+    under.parent = parent->transform();
+    auto* clone = engine.instantiate(prefab, under);
     EXPECT_EQ(clone->transform()->parent(), parent->transform());
     EXPECT_TRUE(pb::nearlyEqual(clone->transform()->position(), {11, 1, 0}));
 }
