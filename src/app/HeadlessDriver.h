@@ -1,0 +1,36 @@
+// Runs the engine without a window: frames of a fixed step, as fast as possible, until the
+// asked game time has passed, feeding a script's input on the way.
+#pragma once
+
+#include <cstdint>
+
+namespace pb {
+class Engine;
+}
+
+namespace app {
+
+class Script;
+
+class HeadlessDriver {
+public:
+    // `script` may be null; it must outlive run().
+    HeadlessDriver(pb::Engine& engine, double seconds, double dt, Script* script = nullptr);
+
+    // Runs the frames; returns how many ran. Stops at the frame limit too, should game time
+    // stand still (a pause, an advertisement that never ends).
+    int64_t run();
+
+    // seconds / dt * 4 + 1000.
+    static int64_t frameLimit(double seconds, double dt);
+    // The game time the engine's next frame of `dt` will have.
+    static double nextFrameTime(pb::Engine& engine, double dt);
+
+private:
+    pb::Engine& engine_;
+    double seconds_;
+    double dt_;
+    Script* script_;
+};
+
+}  // namespace app

@@ -1,0 +1,189 @@
+#include "app/Options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "platform/services/Advertising.h"
+#include "platform/services/Services.h"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stores `value` into the options, or returns why it cannot.
+using Apply = std::function<std::string(Options&, const std::string& value)>;
+
+struct OptionSpec {
+    std::string_view name;
+    std::string_view valueName;  // empty for a flag
+    std::string_view help;
+    bool forEvents;  // allowed after "events"
+    Apply apply;
+};
+
+bool parseDouble(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+std::string existingFile(const std::string& option, const std::string& path, std::string& out) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return option + ": no file '" + path + "'";
+    out = path;
+    return {};
+}
+
+const std::vector<OptionSpec>& optionTable() {
+    static const std::vector<OptionSpec> table = {
+        {"--headless", "", "run without a window, as fast as possible", false,
+         [](Options& o, const std::string&) {
+             o.command = Command::Headless;
+             return std::string();
+         }},
+        {"--seconds", "S", "game seconds to run (default 60)", false,
+         [](Options& o, const std::string& v) {
+             double s = 0;
+             if (!parseDouble(v, s) || s < 0)
+                 return "--seconds needs a number of seconds >= 0, got '" + v + "'";
+             o.seconds = s;
+             return std::string();
+         }},
+        {"--seed", "N", "seed of the game's random numbers (default 1)", false,
+         [](Options& o, const std::string& v) {
+             const char* end = v.data() + v.size();
+             auto [ptr, ec] = std::from_chars(v.data(), end, o.seed);
+             if (v.empty() || ec != std::errc() || ptr != end)
+                 return "--seed needs a whole number >= 0, got '" + v + "'";
+             return std::string();
+         }},
+        {"--data-dir", "D", "saved game and event log (default $PINBOUNCE_DATA_DIR)", true,
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--data-dir needs a folder");
+             o.dataDir = v;
+             return std::string();
+         }},
+        {"--remote-config", "F", "remote configuration values from the JSON file F", false,
+         [](Options& o, const std::string& v) {
+             return existingFile("--remote-config", v, o.remoteConfigPath);
+         }},
+        {"--ads", "MODE", "rewarded videos: finish (default), skip, fail, never or a list", false,
+         [](Options& o, const std::string& v) {
+             if (!pb::parseAdModes(v))
+                 return "--ads needs finish, skip, fail, never or a comma-separated list of "
+                        "them, got '" +
+                        v + "'";
+             o.adModes = v;
+             return std::string();
+         }},
+        {"--fixed-dt", "DT", "game seconds per frame, above 0 and at most 1 (default 1/60)", false,
+         [](Options& o, const std::string& v) {
+             double dt = 0;
+             if (!parseDouble(v, dt) || dt <= 0 || dt > 1)
+                 return "--fixed-dt needs a number of seconds above 0 and at most 1, got '" + v +
+                        "'";
+             o.fixedDt = dt;
+             return std::string();
+         }},
+        {"--script", "F", "timed input from the JSON file F (see README.md)", false,
+         [](Options& o, const std::string& v) {
+             return existingFile("--script", v, o.scriptPath);
+         }},
+        {"--resources", "DIR", "read level and template files from DIR", false,
+         [](Options& o, const std::string& v) {
+             std::error_code ec;
+             if (!fs::is_directory(v, ec)) return "--resources: no folder '" + v + "'";
+             o.resourceDir = v;
+             return std::string();
+         }},
+    };
+    return table;
+}
+
+const OptionSpec* findOption(std::string_view name) {
+    for (const OptionSpec& spec : optionTable())
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+    ParsedOptions result;
+    Options& o = result.options;
+    size_t i = 0;
+    if (!args.empty() && args[0] == "events") {
+        o.command = Command::Events;
+        i = 1;
+    }
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            o.command = Command::Help;
+            return result;
+        }
+        if (!arg.starts_with("--")) {
+            result.error = "unexpected argument '" + arg + "' (pinbounce --help lists the options)";
+            return result;
+        }
+        const size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const OptionSpec* spec = findOption(name);
+        if (!spec) {
+            result.error = "unknown option '" + name + "' (pinbounce --help lists the options)";
+            return result;
+        }
+        if (o.command == Command::Events && !spec->forEvents) {
+            result.error = name + " does not apply to 'pinbounce events'";
+            return result;
+        }
+        std::string value;
+        if (spec->valueName.empty()) {
+            if (eq != std::string::npos) {
+                result.error = name + " takes no value";
+                return result;
+            }
+        } else if (eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            result.error = name + " needs a value (" + std::string(spec->valueName) + ")";
+            return result;
+        }
+        if (std::string problem = spec->apply(o, value); !problem.empty()) {
+            result.error = std::move(problem);
+            return result;
+        }
+    }
+    if (o.dataDir.empty()) o.dataDir = pb::defaultDataDir();
+    return result;
+}
+
+std::string helpText() {
+    std::string text =
+        "Usage: pinbounce [options]              play (headless until the window is ready)\n"
+        "       pinbounce --headless [options]   run without a window and print a JSON summary\n"
+        "       pinbounce events [--data-dir D]  print the recorded service events\n"
+        "\n"
+        "Options:\n";
+    auto line = [&text](std::string left, std::string_view help) {
+        left = "  " + left;
+        left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
+        text += left + std::string(help) + "\n";
+    };
+    for (const OptionSpec& spec : optionTable())
+        line(std::string(spec.name) + (spec.valueName.empty() ? "" : " ") +
+                 std::string(spec.valueName),
+             spec.help);
+    line("--help", "show this list");
+    return text;
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+// The command line of the pinbounce executable.
+//
+//   pinbounce [options]                 the game in its window (headless until the window exists)
+//   pinbounce --headless [options]      the game without a window, as fast as possible
+//   pinbounce events [--data-dir D]     the service events recorded in a data folder
+//   pinbounce --help
+//
+// An option may be given as "--name value" or "--name=value"; when one is given twice the last
+// one counts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class Command { Play, Headless, Events, Help };
+
+struct Options {
+    Command command = Command::Play;
+    double seconds = 60;  // game time to run
+    uint64_t seed = 1;
+    std::string dataDir;           // pb::defaultDataDir() when not given
+    std::string remoteConfigPath;  // empty: the data folder's remote-config.json, if any
+    std::string adModes = "finish";
+    double fixedDt = 1.0 / 60.0;
+    std::string scriptPath;
+    std::string resourceDir;  // empty: the project's resources folder
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // one line; empty when the command line is good
+    bool ok() const { return error.empty(); }
+};
+
+// `args` are the arguments after the program name.
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+
+// Every option, one line each.
+std::string helpText();
+
+}  // namespace app
