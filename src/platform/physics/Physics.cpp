@@ -66,7 +66,9 @@ int Physics::layer(std::string_view name) {
 }
 
 std::string_view Physics::layerName(int layer) const {
-    return layer >= 0 && static_cast<size_t>(layer) < layerNames_.size() ? layerNames_[layer] : "";
+    // Not a conditional expression: its result would be a temporary copy of the name.
+    if (layer < 0 || static_cast<size_t>(layer) >= layerNames_.size()) return {};
+    return layerNames_[layer];
 }
 
 void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
@@ -101,15 +103,39 @@ bool Physics::Impl::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
     return true;
 }
 
+namespace {
+// The pair a contact belongs to: a trigger pair with the trigger first, a collision pair in a
+// fixed order.
+Physics::Impl::PairKey pairOf(Collider*& first, Collider*& second, bool trigger, b2Fixture* fa) {
+    if (trigger) {
+        if (!fa->IsSensor()) std::swap(first, second);
+    } else if (second->id().key() < first->id().key()) {
+        std::swap(first, second);
+    }
+    return {first->id().key(), second->id().key(), trigger};
+}
+}  // namespace
+
 void Physics::Impl::BeginContact(b2Contact* contact) {
-    if (muted) return;
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
     Collider* a = colliderOf(fa);
     Collider* b = colliderOf(fb);
     if (!a || !b) return;
-    if (fa->IsSensor() || fb->IsSensor()) {
-        enters.push_back(fa->IsSensor() ? PairEvent{a, b} : PairEvent{b, a});
+    const bool trigger = fa->IsSensor() || fb->IsSensor();
+    Collider* first = a;
+    Collider* second = b;
+    Touch& touch = touching[pairOf(first, second, trigger, fa)];
+    if (touch.contacts++ > 0) return;  // already in touch through another contact
+    touch.first = first;
+    touch.second = second;
+    if (touch.held) {  // a rebuilt fixture touching again: the same stay
+        touch.held = false;
+        return;
+    }
+    if (muted) return;
+    if (trigger) {
+        enters.push_back(PairEvent{first, second});
         return;
     }
     CollisionEvent e;
@@ -124,14 +150,39 @@ void Physics::Impl::BeginContact(b2Contact* contact) {
 }
 
 void Physics::Impl::EndContact(b2Contact* contact) {
-    if (muted) return;
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
-    if (!fa->IsSensor() && !fb->IsSensor()) return;
     Collider* a = colliderOf(fa);
     Collider* b = colliderOf(fb);
     if (!a || !b) return;
-    exits.push_back(fa->IsSensor() ? PairEvent{a, b} : PairEvent{b, a});
+    const bool trigger = fa->IsSensor() || fb->IsSensor();
+    auto it = touching.find(pairOf(a, b, trigger, fa));
+    if (it == touching.end() || --it->second.contacts > 0) return;
+    if (muted) {
+        if (holding)
+            it->second.held = true;
+        else
+            touching.erase(it);
+        return;
+    }
+    touching.erase(it);
+    if (trigger) exits.push_back(PairEvent{a, b});
+}
+
+void Physics::Impl::releaseHeld() {
+    auto present = [](const Ref<Collider>& r) {
+        Collider* c = r.get();
+        return c && c->isActiveAndEnabled() && c->state();
+    };
+    for (auto it = touching.begin(); it != touching.end();) {
+        if (!it->second.held) {
+            ++it;
+            continue;
+        }
+        if (it->first.trigger && present(it->second.first) && present(it->second.second))
+            exits.push_back(PairEvent{it->second.first, it->second.second});
+        it = touching.erase(it);
+    }
 }
 
 // --- registration ------------------------------------------------------------------------
@@ -278,8 +329,10 @@ bool makeShape(const Footprint& fp, b2Vec2 origin, float angle, b2CircleShape& c
         }
         case Footprint::Kind::Loop: {
             if (fp.points.size() < 3) return false;
+            // A Box2D chain collides on the right of each edge only: run the loop clockwise so
+            // that it faces its inside and holds bodies in.
             std::vector<b2Vec2> v;
-            for (const Vec2& p : fp.points) v.push_back(local(p));
+            for (auto p = fp.points.rbegin(); p != fp.points.rend(); ++p) v.push_back(local(*p));
             for (size_t i = 0; i < v.size(); ++i)
                 if (b2DistanceSquared(v[i], v[(i + 1) % v.size()]) < 4 * b2_linearSlop * b2_linearSlop)
                     return false;
@@ -296,7 +349,10 @@ bool makeShape(const Footprint& fp, b2Vec2 origin, float angle, b2CircleShape& c
 
 void Physics::Impl::rebuild(Collider& c, Rigidbody* host, Vec3 pos, Quat rot, Vec3 scale) {
     auto* st = c.state();
-    destroyFixture(c);
+    {
+        Mute hold(*this, true);
+        destroyFixture(c);
+    }
     st->host = host;
     st->builtHost = host;
     st->builtPosition = pos;
@@ -430,6 +486,7 @@ void Physics::step(float dt) {
     impl_->syncBodies();
     impl_->syncColliders();
     impl_->world.Step(dt, 8, 3);
+    impl_->releaseHeld();
     impl_->writeBack();
 }
 

@@ -4,6 +4,8 @@
 
 #include <box2d/box2d.h>
 
+#include <compare>
+#include <map>
 #include <vector>
 
 #include "platform/physics/Collider.h"
@@ -51,7 +53,8 @@ struct Physics::Impl : public b2ContactListener, public b2ContactFilter {
     b2World world;
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
-    int muted = 0;  // changes the runtime makes itself send no events
+    int muted = 0;    // changes the runtime makes itself send no events
+    int holding = 0;  // fixtures the runtime rebuilds: the pairs they were in carry on
 
     struct PairEvent {
         Ref<Collider> trigger, other;
@@ -64,6 +67,23 @@ struct Physics::Impl : public b2ContactListener, public b2ContactFilter {
     };
     std::vector<PairEvent> enters, exits;
     std::vector<CollisionEvent> collisions;
+
+    // Pairs of colliders in touch. A pair is entered when its first contact starts and a
+    // trigger pair is left when its last one ends (a ring touches with several edges). A pair
+    // whose fixture the runtime rebuilt is held until the new fixture touches again.
+    struct PairKey {
+        uint64_t first = 0, second = 0;  // a trigger pair: the trigger first
+        bool trigger = false;
+        auto operator<=>(const PairKey&) const = default;
+    };
+    struct Touch {
+        Ref<Collider> first, second;
+        int contacts = 0;
+        bool held = false;
+    };
+    std::map<PairKey, Touch> touching;
+    // Held pairs that did not touch again in the step: left, when both sides are still there.
+    void releaseHeld();
 
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact* contact) override;
@@ -82,8 +102,16 @@ struct Physics::Impl : public b2ContactListener, public b2ContactFilter {
 
     struct Mute {
         Impl& impl;
-        explicit Mute(Impl& i) : impl(i) { ++impl.muted; }
-        ~Mute() { --impl.muted; }
+        bool hold;
+        // `hold`: the runtime rebuilds what it takes down, so pairs carry on.
+        explicit Mute(Impl& i, bool holdPairs = false) : impl(i), hold(holdPairs) {
+            ++impl.muted;
+            if (hold) ++impl.holding;
+        }
+        ~Mute() {
+            --impl.muted;
+            if (hold) --impl.holding;
+        }
     };
 };
 

@@ -51,6 +51,8 @@ void Rigidbody::setKinematic(bool on) {
     pendingVelocity_ = {};
     pendingAngular_ = 0;
     if (b2Body* b = bodyOf(*this)) {
+        // Box2D drops the body's contacts with its type; the pairs carry on.
+        Physics::Impl::Mute hold(physicsImpl(), true);
         b->SetType(on ? b2_kinematicBody : b2_dynamicBody);
         b->SetLinearVelocity({0, 0});
         b->SetAngularVelocity(0);
