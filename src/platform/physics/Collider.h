@@ -95,7 +95,7 @@ private:
     Vec3 center_{};
 };
 
-// A closed ring in the board plane that keeps bodies inside it (or outside).
+// A closed ring in the board plane that keeps bodies inside it.
 class RingCollider : public Behaviour<RingCollider, Collider> {
 public:
     float radius() const { return radius_; }
