@@ -360,12 +360,16 @@ void Engine::setActive(GameObject* go, bool active) {
     if (go->activeSelf_ == active) return;
     go->activeSelf_ = active;
     if (go->isTemplate() || go->removing_) return;
+    settleActive(go);
+}
+
+void Engine::settleActive(GameObject* go) {
     Transform* parent = go->transform_->parent_;
     bool parentActive = !parent || parent->gameObject()->activeInHierarchy_;
     std::vector<GameObject*> changed;
     refreshActive(go, parentActive, changed);
     if (changed.empty()) return;
-    if (active) {
+    if (go->activeInHierarchy_) {
         std::vector<Component*> list;
         for (GameObject* g : changed)
             for (auto& c : g->components_)
@@ -447,22 +451,7 @@ void Engine::reparent(Transform* t, Transform* parent, bool worldPositionStays) 
     }
     t->touch();
     if (go->isTemplate() || go->removing_) return;
-    bool parentActive = !parent || parent->gameObject()->activeInHierarchy_;
-    std::vector<GameObject*> changed;
-    refreshActive(go, parentActive, changed);
-    if (changed.empty()) return;
-    if (go->activeInHierarchy_) {
-        std::vector<Component*> list;
-        for (GameObject* g : changed)
-            for (auto& c : g->components_)
-                if (c.get() != g->transform_) list.push_back(c.get());
-        if (wakeSuspended_ > 0)
-            suspendedWakes_.insert(suspendedWakes_.end(), list.begin(), list.end());
-        else
-            wake(list);
-    } else {
-        deactivateComponents(changed);
-    }
+    settleActive(go);
 }
 
 GameObject* Engine::instantiate(const GameObject* original, const InstantiateArgs& args) {

@@ -159,6 +159,8 @@ private:
     void collectSubtree(GameObject* go, std::vector<GameObject*>& out) const;
     void refreshActive(GameObject* go, bool parentActive, std::vector<GameObject*>& changed);
     void deactivateComponents(const std::vector<GameObject*>& objects);
+    // Brings active-in-hierarchy of `go`'s subtree up to date, waking or disabling what changed.
+    void settleActive(GameObject* go);
     void processDestroyQueue();
     void removeNow(GameObject* go);
     void removeComponentNow(Component* c);
