@@ -15,6 +15,11 @@ b2Vec2 toB2(Vec3 v) { return {v.x, v.y}; }
 Collider* colliderOf(b2Fixture* f) {
     return f ? reinterpret_cast<Collider*>(f->GetUserData().pointer) : nullptr;
 }
+// Box2D keeps turning angles unwrapped; a transform gives them within one turn.
+float angleDifference(float a, float b) {
+    float d = std::fmod(std::fabs(a - b), 2 * kPi);
+    return std::min(d, 2 * kPi - d);
+}
 bool samePose(b2Vec2 a, b2Vec2 b) { return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f; }
 }  // namespace
 
@@ -418,7 +423,7 @@ void Physics::Impl::syncBodies() {
         float angle = rb->freezeRotation() ? body->GetAngle() : t->rotation().planarAngleDegrees() * kDeg2Rad;
         b2Vec2 pos = toB2(p);
         // The game moved the object (teleport, tween, parent moved): the body follows.
-        if (!samePose(pos, st->lastPosition) || std::fabs(angle - st->lastAngle) > 1e-5f) {
+        if (!samePose(pos, st->lastPosition) || angleDifference(angle, st->lastAngle) > 1e-5f) {
             body->SetTransform(pos, angle);
             body->SetAwake(true);
             st->lastPosition = pos;
