@@ -45,6 +45,7 @@ Transform* RaycastHit::transform() const {
 Physics::Impl::Impl(Physics& o) : owner(o), world(b2Vec2(0, -9.81f)) {
     world.SetContactListener(this);
     world.SetContactFilter(this);
+    world.SetDestructionListener(this);
 }
 
 Physics::Physics() : impl_(std::make_unique<Impl>(*this)) {
@@ -490,6 +491,7 @@ void Physics::Impl::writeBack() {
 void Physics::step(float dt) {
     impl_->syncBodies();
     impl_->syncColliders();
+    impl_->syncJoints();
     impl_->world.Step(dt, 8, 3);
     impl_->releaseHeld();
     impl_->writeBack();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/physics/Collider.h"
+#include "platform/physics/DistanceJoint.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -38,21 +39,30 @@ struct Collider::ShapeState {
     Rigidbody* builtHost = nullptr;
 };
 
+struct DistanceJoint::JointState {
+    b2Joint* joint = nullptr;  // made at the next step once both bodies exist
+    b2Body* bodyA = nullptr;
+    b2Body* bodyB = nullptr;
+    size_t index = 0;  // in Impl::joints
+};
+
 // Gives the physics implementation access to the components' private fields.
 struct PhysicsAccess {
     static Rigidbody::BodyState*& state(Rigidbody& rb) { return rb.state_; }
     static Collider::ShapeState*& state(Collider& c) { return c.state_; }
+    static DistanceJoint::JointState*& state(DistanceJoint& j) { return j.state_; }
     static Vec3& pendingVelocity(Rigidbody& rb) { return rb.pendingVelocity_; }
     static float& pendingAngular(Rigidbody& rb) { return rb.pendingAngular_; }
 };
 
-struct Physics::Impl : public b2ContactListener, public b2ContactFilter {
+struct Physics::Impl : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
     explicit Impl(Physics& owner);
 
     Physics& owner;
     b2World world;
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
+    std::vector<DistanceJoint*> joints;
     int muted = 0;    // changes the runtime makes itself send no events
     int holding = 0;  // fixtures the runtime rebuilds: the pairs they were in carry on
 
@@ -88,6 +98,13 @@ struct Physics::Impl : public b2ContactListener, public b2ContactFilter {
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact* contact) override;
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+
+    // A body's destruction takes its joints with it: forget them.
+    void SayGoodbye(b2Joint* joint) override;
+    void SayGoodbye(b2Fixture*) override {}
+    void addJoint(DistanceJoint& j);
+    void removeJoint(DistanceJoint& j);
+    void syncJoints();
 
     void addBody(Rigidbody& rb);
     void removeBody(Rigidbody& rb);
