@@ -1,0 +1,58 @@
+// One ball: its look and worth by level, the bounce rule, earnings on ropes, the loop ring and
+// the basket, copies on cloner ropes, obstacles, the fall trigger, portals, glow and the short
+// life of rainbow balls.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Material.h"
+
+namespace pb {
+class Rigidbody;
+}
+
+class BallBehaviour : public pb::Behaviour<BallBehaviour> {
+public:
+    pb::Ref<pb::Rigidbody> rb;
+    int level = 1;
+    float force = 8;
+    int money = 1;
+    std::vector<std::shared_ptr<pb::Material>> levelMaterials;
+    pb::Ref<pb::GameObject> earnIndicator;
+    bool isCopy = false;
+    std::vector<pb::Ref<pb::GameObject>> copyRopes;
+    float copyTimeSetter = 0.1f;
+    std::shared_ptr<pb::Material> rainbowMaterial;
+    pb::Ref<pb::GameObject> splashFx;
+    bool isRainbow = false;
+
+    static constexpr float kScale = 0.35f;
+
+    void Start() override;
+    void Update() override;
+    void OnCollisionEnter(const pb::Collision& collision) override;
+    void OnTriggerEnter(pb::Collider& other) override;
+
+    void SetBallProperties();
+    void GlowEffect();
+    void PortalForce(pb::Vec3 direction);
+    void MakeMeRainbow(int intentedLevel, float additionValue, float time);
+    void BallReset();
+
+private:
+    void DestroyMe();
+    void CopyMe(pb::GameObject* copyRope);
+    pb::Routine CopyBallActive(pb::Ref<pb::GameObject> ball);
+    // Credits `value` and shows an indicator (in the triple colour when `triple`); returns
+    // the indicator's object.
+    pb::GameObject* Earn(int value, bool triple);
+    // What one rope or ring hit earns now: `money`, doubled while double income runs.
+    int RopeValue() const;
+    // Copies made on cloner ropes that are still hidden, waiting for CopyBallActive.
+    std::vector<pb::Ref<pb::GameObject>> hiddenCopies;
+    // Ends the hidden copies: their routine stops with this ball, so they would never show.
+    void DropHiddenCopies();
+};

@@ -1,0 +1,85 @@
+// Owns every ball by level, keeps the throw queue, throws through the rotating throw slots,
+// saves the ball counts every physics step and delivers the ropes the player owns.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/math/Vector.h"
+
+class BallThrower : public pb::Behaviour<BallThrower> {
+public:
+    using BallList = std::vector<pb::Ref<pb::GameObject>>;
+
+    bool canCreate = true;
+    bool canCreateRope = false;
+    pb::Ref<pb::GameObject> ballPrefab;
+    std::vector<pb::Ref<pb::Transform>> spawnPoints;
+    std::vector<pb::Ref<pb::Transform>> throwPoints;
+    std::vector<pb::Vec3> throwForces;
+    std::vector<int> activeIndexes;
+    int sortCount = 0;
+    BallList pool;
+    BallList level1Balls, level2Balls, level3Balls, level4Balls, level5Balls, level6Balls,
+        level7Balls, level8Balls, level9Balls, level10Balls;
+    // Filled before the first frame: group n - 1 holds the balls of level n.
+    std::vector<BallList*> BallGroups;
+    int ropeCount = 0;
+    pb::Ref<pb::GameObject> ropePrefab;
+    pb::Ref<pb::Transform> ropePoint;
+    pb::Ref<pb::GameObject> currentRope;
+    pb::Ref<pb::GameObject> mergeSpinner;
+    int ropeTotalCount = 0;
+    int loadedRopeCount = 0;
+    std::vector<pb::Ref<pb::GameObject>> ropes;
+    bool isFirstReset = false;
+    pb::Ref<pb::GameObject> infiniteLoopCircle;
+    float infiniteLoopTime = 30;
+    bool isInfiniteLoop = false;
+    float rainbowAdditionValue = 1;
+    float rainbowBallTime = 30;
+    int rainbowBallCount = 10;
+    bool glowBall = false;
+
+    BallThrower() = default;
+    // BallGroups points into this object: a copy points into the copy. Copies every field
+    // by name, so a field added above must be added there too.
+    BallThrower(const BallThrower& o);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+    void CreateBall(int count, int level);
+    int FindMaxBallIdex() const;
+    void IsSettedCurentRope(pb::GameObject* checkRope);
+    // The group of a level (1 to 10).
+    BallList& group(int level) { return *BallGroups[static_cast<size_t>(level - 1)]; }
+
+    // Merging and boosts (filled in by their own work).
+    bool MergeCheck() const;
+    void MergeBall();
+    void SingleMaxBall();
+    void CreateMaxBall();
+    void GetDoubleRope();
+    void ResetRopes();
+    void InfiniteLoop();
+    void CreateRainbowBall();
+    // Sends a ball into the running loop ring.
+    void SendToLoop(pb::GameObject* ball);
+
+    // Balls in all, at most; saved counts beyond it are capped.
+    static constexpr int kMaxBalls = 5000;
+    // Ropes restored at start, at most; a saved count beyond it is capped.
+    static constexpr int kMaxRopes = 200;
+
+private:
+    void Throw();
+    void DeliverRope();
+    void RestoreRopes();
+    void bindGroups();
+    pb::Routine ReopenThrowGate();
+};

@@ -1,0 +1,17 @@
+// The pin container: the board's pins in their fixed order.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+
+class Pins : public pb::Behaviour<Pins> {
+public:
+    std::vector<pb::Ref<pb::GameObject>> pins;
+    void Awake() override;
+    // The pin at a list position, or null when the position is outside the list.
+    pb::GameObject* at(int position) const;
+    // The first list position of a pin object, or -1 when it is not listed.
+    int indexOf(const pb::GameObject* pin) const;
+};

@@ -1,0 +1,17 @@
+#include "content/BootScene.h"
+
+#include "flow/FirstSceneLoad.h"
+#include "flow/RemoteManager.h"
+#include "offers/AdManager.h"
+#include "platform/core/Engine.h"
+
+namespace content {
+
+void buildBootScene() {
+    pb::Engine& e = pb::engine();
+    e.createObject("RemoteManager")->addComponent<RemoteManager>();
+    e.createObject("AdManager")->addComponent<AdManager>();
+    e.createObject("FirstSceneLoad")->addComponent<FirstSceneLoad>();
+}
+
+}  // namespace content

@@ -1,0 +1,153 @@
+#include "content/LayoutTypes.h"
+
+#include <string>
+
+#include "board/Handle.h"
+#include "board/Pin.h"
+#include "board/Pins.h"
+#include "board/Portal.h"
+#include "board/PortalPatrent.h"
+#include "board/Rope.h"
+#include "content/Layers.h"
+#include "content/Palette.h"
+#include "content/Templates.h"
+#include "effects/CameraBgSetter.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/resources/Resources.h"
+#include "tutorial/TutorialMarks.h"
+
+namespace content {
+
+namespace {
+
+using nlohmann::json;
+
+pb::Vec3 vec(const json& j, pb::Vec3 fallback) {
+    if (!j.is_array() || j.size() < 2) return fallback;
+    return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0.0f};
+}
+
+void look(pb::GameObject& go, pb::MeshShape shape, std::shared_ptr<pb::Material> material) {
+    auto* mesh = go.addComponent<pb::MeshRenderer>();
+    mesh->setShape(shape);
+    mesh->setSharedMaterial(std::move(material));
+}
+
+// "Pins": {"pins": ["Pins/P0", ...]} — the pin list in its fixed order.
+void makePins(pb::GameObject& go, const json& f, const pb::RefResolver& refs) {
+    auto* pins = go.addComponent<Pins>();
+    for (const auto& path : f.at("pins"))
+        pins->pins.push_back(refs.object(path.get<std::string>()));
+}
+
+// "Pin": a pin the touch rays find, drawn as a stud.
+void makePin(pb::GameObject& go, const json&, const pb::RefResolver&) {
+    go.setTag("Pin");
+    go.setLayer(layers::pin());
+    go.addComponent<Pin>();
+    go.addComponent<pb::SphereCollider>()->setRadius(0.42f);
+    look(go, pb::MeshShape::Disc, palette::pin());
+    go.transform()->setLocalScale({0.5f, 0.5f, 0.5f});
+}
+
+// "StartingRope": {"pin1": path, "pin2": path} — the board's own rope, standing on two pins.
+void makeStartingRope(pb::GameObject& go, const json& f, const pb::RefResolver& refs) {
+    pb::GameObject* p1 = refs.object(f.at("pin1").get<std::string>());
+    pb::GameObject* p2 = refs.object(f.at("pin2").get<std::string>());
+    if (!p1 || !p2) {
+        pb::log::warn("layout: the starting rope names a pin that is not in the file");
+        return;
+    }
+    pb::InstantiateArgs args;
+    args.parent = go.transform();
+    pb::GameObject* rope = pb::Instantiate(templates().rope.get(), args);
+    rope->transform()->setLocalPosition({});
+    Rope* r = rope->getComponent<Rope>();
+    pb::GameObject* pins[2] = {p1, p2};
+    for (int i = 0; i < 2; ++i) {
+        pb::Transform* h = r->handles[static_cast<size_t>(i)].get();
+        pb::Vec3 p = pins[i]->transform()->position();
+        h->setPosition({p.x, p.y, 0});
+        Handle* handle = h->gameObject()->getComponent<Handle>();
+        handle->currentPin = pins[i];
+        handle->firstSet = true;
+    }
+    layRopeRigs(*rope);
+    pb::Ref<pb::GameObject> a(p1), b(p2);
+    refs.defer([a, b] {
+        for (const auto& pin : {a, b})
+            if (pb::GameObject* g = pin.get())
+                if (Pin* p = g->getComponent<Pin>()) p->isFull = true;
+    });
+}
+
+// "Obstacle": {"shape": "box"|"sphere", "size": [w, h]} — balls that strike it are lost to
+// the queue for a moment.
+void makeObstacle(pb::GameObject& go, const json& f, const pb::RefResolver&) {
+    go.setTag("Obstacle");
+    pb::Vec3 size = vec(f.value("size", json::array({1.0, 0.4})), {1, 0.4f, 0});
+    if (f.value("shape", std::string("box")) == "sphere") {
+        go.addComponent<pb::SphereCollider>()->setRadius(size.x * 0.5f);
+        look(go, pb::MeshShape::Sphere, palette::obstacle());
+        go.transform()->setLocalScale({1, 1, 1});
+    } else {
+        go.addComponent<pb::BoxCollider>()->setSize({size.x, size.y, 0.6f});
+        look(go, pb::MeshShape::Cube, palette::obstacle());
+    }
+}
+
+// "PortalPair": its two children "A" and "B" are the portals; each one's forward axis is the
+// direction balls leave it.
+void makePortalPair(pb::GameObject& go, const json& f, const pb::RefResolver&) {
+    auto* pair = go.addComponent<PortalPatrent>();
+    float radius = f.value("radius", 0.6f);
+    const char* names[2] = {"A", "B"};
+    for (int i = 0; i < 2; ++i) {
+        pb::Transform* t = go.transform()->find(names[i]);
+        if (!t) {
+            pb::log::warn("layout: a portal pair needs children named A and B");
+            return;
+        }
+        pb::GameObject* p = t->gameObject();
+        auto* trigger = p->addComponent<pb::SphereCollider>();
+        trigger->setRadius(radius);
+        trigger->setTrigger(true);
+        p->addComponent<Portal>();
+        look(*p, pb::MeshShape::Disc, palette::portal());
+        pair->portals[static_cast<size_t>(i)] = t;
+    }
+}
+
+// "Background": {"index": n} — the gradient of this layout.
+void makeBackground(pb::GameObject& go, const json& f, const pb::RefResolver&) {
+    go.addComponent<CameraBgSetter>()->index = f.value("index", 0);
+}
+
+// "TutorialMarks": {"handle": 1|2 (of the starting rope), "rope": path, "pins": [p1, p2, p3]}.
+void makeTutorialMarks(pb::GameObject& go, const json& f, const pb::RefResolver& refs) {
+    auto* marks = go.addComponent<TutorialMarks>();
+    std::string rope = f.value("rope", std::string("StartingRope"));
+    int handle = f.value("handle", 1);
+    marks->stage1Handle = refs.object(rope + "/Rope/Handle" + std::to_string(handle == 2 ? 2 : 1));
+    const json& pins = f.at("pins");
+    for (size_t i = 0; i < 3 && i < pins.size(); ++i)
+        marks->stagePins[i] = refs.object(pins[i].get<std::string>());
+}
+
+}  // namespace
+
+void registerLayoutTypes() {
+    pb::Resources& r = pb::engine().resources();
+    r.registerComponent("Pins", makePins);
+    r.registerComponent("Pin", makePin);
+    r.registerComponent("StartingRope", makeStartingRope);
+    r.registerComponent("Obstacle", makeObstacle);
+    r.registerComponent("PortalPair", makePortalPair);
+    r.registerComponent("Background", makeBackground);
+    r.registerComponent("TutorialMarks", makeTutorialMarks);
+}
+
+}  // namespace content

@@ -1,0 +1,280 @@
+#include "content/PlayScene.h"
+
+#include "balls/BallThrower.h"
+#include "board/TouchManager.h"
+#include "content/Layers.h"
+#include "content/Palette.h"
+#include "content/Templates.h"
+#include "content/UiBuilder.h"
+#include "economy/IncrementalManager.h"
+#include "economy/ScreenTextManager.h"
+#include "economy/TextManager.h"
+#include "effects/BasketAnimController.h"
+#include "flow/GameManager.h"
+#include "flow/ReferansHolder.h"
+#include "flow/SceneManagement.h"
+#include "offers/GiftManager.h"
+#include "offers/PopUpManager.h"
+#include "offers/TimerUI.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "tutorial/CutoutMovement.h"
+#include "tutorial/TutorialManager.h"
+
+namespace content {
+
+namespace {
+
+using pb::Vec2;
+using pb::Vec3;
+
+pb::GameObject* object(const char* name, Vec3 position = {}, pb::Transform* parent = nullptr) {
+    auto* go = pb::engine().createObject(name, parent);
+    go->transform()->setLocalPosition(position);
+    return go;
+}
+
+void buildCamera() {
+    auto* cam = object("Main Camera", {0, 0, -20});
+    cam->setTag("MainCamera");
+    auto* camera = cam->addComponent<pb::Camera>();
+    // 20 units of board height fill the screen at the board's depth.
+    camera->setFieldOfView(53.13f);
+    camera->setBackground({{0.42f, 0.36f, 0.95f, 1}, {0.98f, 0.55f, 0.75f, 1}});
+}
+
+// The invisible parts of the board: the ground the drag ray slides on, the fall trigger, the
+// basket and the loop ring.
+struct Board {
+    pb::GameObject* ring;
+};
+
+Board buildBoard() {
+    auto* ground = object("Ground", {0, 0, 1});
+    ground->setTag("Ground");
+    ground->setLayer(layers::ground());
+    ground->addComponent<pb::BoxCollider>()->setSize({30, 40, 0.1f});
+
+    auto* fall = object("FallTrigger", {0, -11.5f, 0});
+    fall->setTag("FallTrigger");
+    auto* fallBox = fall->addComponent<pb::BoxCollider>();
+    fallBox->setSize({60, 2, 1});
+    fallBox->setTrigger(true);
+
+    auto* basket = object("Basket", {0, -8.9f, 0});
+    basket->setTag("Basket");
+    auto* basketBox = basket->addComponent<pb::BoxCollider>();
+    basketBox->setSize({1.6f, 0.5f, 1});
+    basketBox->setTrigger(true);
+    auto* anim = basket->addComponent<pb::Animator>();
+    anim->addState("Idle", 1.0f, true);
+    anim->addState("Shake", 0.35f, false);
+    basket->addComponent<BasketAnimController>()->myAnim = anim;
+    auto* basketLook = object("Look", {0, -0.15f, 0.2f}, basket->transform());
+    basketLook->transform()->setLocalScale({1.8f, 0.8f, 0.4f});
+    auto* mesh = basketLook->addComponent<pb::MeshRenderer>();
+    mesh->setShape(pb::MeshShape::Cube);
+    mesh->setSharedMaterial(palette::basket());
+
+    auto* ring = object("InfiniteLoop", {0, 1, 0});
+    auto* ringCollider = object("Ring", {}, ring->transform());
+    ringCollider->setTag("InfiniteLoop");
+    ringCollider->addComponent<pb::RingCollider>()->setRadius(3.2f);
+    auto* ringLook = ringCollider->addComponent<pb::MeshRenderer>();
+    ringLook->setShape(pb::MeshShape::Disc);
+    ringLook->setSharedMaterial(palette::ring());
+    ring->setActive(false);
+    return {ring};
+}
+
+pb::GameObject* buildThrower(pb::GameObject* ring) {
+    auto* go = object("BallThrower");
+    auto* thrower = go->addComponent<BallThrower>();
+    const Templates& t = templates();
+    thrower->ballPrefab = t.ball;
+    thrower->ropePrefab = t.rope;
+    // Three slots across the top: balls appear above the screen, glide in and are thrown
+    // toward the middle of the board.
+    const float xs[3] = {-3.2f, 0.0f, 3.2f};
+    const Vec3 forces[3] = {{1.1f, -0.6f, 0}, {0.3f, -1.2f, 0}, {-1.1f, -0.6f, 0}};
+    for (int i = 0; i < 3; ++i) {
+        thrower->spawnPoints.push_back(
+            object("Spawn", {xs[i], 11.5f, 0}, go->transform())->transform());
+        thrower->throwPoints.push_back(
+            object("Throw", {xs[i], 8.8f, 0}, go->transform())->transform());
+        thrower->throwForces.push_back(forces[i]);
+    }
+    thrower->activeIndexes = {1, 0, 2};
+    thrower->ropePoint = object("RopePoint", {0, -7.4f, -0.2f}, go->transform())->transform();
+    thrower->infiniteLoopCircle = ring;
+    thrower->glowBall = false;
+    return go;
+}
+
+pb::Button* button(pb::GameObject* go, pb::Color color) {
+    ui::image(go, "button", color);
+    return go->addComponent<pb::Button>();
+}
+
+struct Hud {
+    pb::GameObject* moneyText;
+    pb::Image* processBar;
+    pb::GameObject* timer;
+};
+
+Hud buildHud(pb::Transform* canvas, IncrementalManager* money) {
+    // Top: the level, the stage bar with its caption, the money with its icon.
+    auto* levelLabel = ui::rect("LevelText", canvas, {0.5f, 1}, {0, -70}, {600, 80});
+    auto* textManager = levelLabel->addComponent<TextManager>();
+    textManager->levelText = ui::text(levelLabel, "Level 1", 56, pb::Color::white());
+
+    auto* barBack = ui::rect("StageBarBack", canvas, {0.5f, 1}, {0, -150}, {720, 52});
+    ui::image(barBack, "bar_back", {0.1f, 0.1f, 0.25f, 0.6f}, false);
+    auto* bar = ui::rect("StageBar", barBack->transform(), {0.5f, 0.5f}, {0, 0}, {712, 44});
+    auto* barImage = ui::image(bar, "bar_fill", palette::kGold, false);
+    barImage->setFillMethod(pb::FillMethod::Horizontal);
+    barImage->setFillAmount(0);
+    auto* caption = ui::rect("Caption", bar->transform(), {0.5f, 0.5f}, {0, 0}, {700, 44});
+    ui::text(caption, "关卡 1", 34, pb::Color::white());
+
+    auto* moneyPanel = ui::rect("MoneyPanel", canvas, {0, 1}, {230, -70}, {380, 90});
+    ui::image(moneyPanel, "pill", {0.1f, 0.1f, 0.25f, 0.55f}, false);
+    auto* icon = ui::rect("MoneyIcon", moneyPanel->transform(), {0, 0.5f}, {45, 0}, {72, 72});
+    ui::image(icon, "coin", palette::kGold, false);
+    auto* moneyText =
+        ui::rect("MoneyText", moneyPanel->transform(), {0.5f, 0.5f}, {30, 0}, {280, 80});
+    ui::text(moneyText, "500", 52, pb::Color::white(), pb::HAlign::Left);
+
+    // The boost countdown, right under the stage bar; hidden until a boost runs.
+    auto* timer = ui::rect("BoostTimer", canvas, {1, 1}, {-110, -260}, {150, 150});
+    auto* timerBack = ui::image(timer, "timer_ring", {0.1f, 0.1f, 0.25f, 0.5f}, false);
+    (void)timerBack;
+    auto* fill = ui::rect("Fill", timer->transform(), {0.5f, 0.5f}, {0, 0}, {140, 140});
+    auto* fillImage = ui::image(fill, "timer_fill", {0.4f, 1, 0.6f, 1}, false);
+    fillImage->setFillMethod(pb::FillMethod::Radial360);
+    auto* seconds = ui::rect("Seconds", timer->transform(), {0.5f, 0.5f}, {0, 0}, {140, 80});
+    auto* timerUi = timer->addComponent<TimerUI>();
+    timerUi->myImage = fillImage;
+    timerUi->myText = ui::text(seconds, "0", 48, pb::Color::white());
+    timer->setActive(false);
+
+    // The shop along the bottom.
+    struct Slot {
+        const char* name;
+        const char* icon;
+        float x;
+    };
+    const Slot slots[3] = {{"NewBallButton", "icon_ball", -340},
+                           {"MergeBallButton", "icon_merge", 0},
+                           {"NewRopeButton", "icon_rope", 340}};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = ui::rect(slots[i].name, canvas, {0.5f, 0}, {slots[i].x, 150}, {300, 210});
+        auto* btn = button(b, palette::kButton);
+        auto* iconObj = ui::rect("Icon", b->transform(), {0.5f, 0.5f}, {0, 30}, {110, 110});
+        auto* iconImage = ui::image(iconObj, slots[i].icon, pb::Color::white(), false);
+        auto* priceBg = ui::rect("PriceBg", b->transform(), {0.5f, 0}, {0, 40}, {240, 60});
+        auto* priceImage = ui::image(priceBg, "pill", palette::kPriceBg, false);
+        auto* price = ui::rect("Price", priceBg->transform(), {0.5f, 0.5f}, {0, 0}, {230, 56});
+        auto* priceText = ui::text(price, "", 40, pb::Color::white());
+        auto* freeMark = ui::rect("Free", b->transform(), {0, 0}, {50, 40}, {56, 56});
+        ui::image(freeMark, "icon_video", pb::Color::white(), false);
+        freeMark->setActive(false);
+        if (i == 0) {
+            btn->onClick.addListener(money, &IncrementalManager::NewBallBtn);
+            money->newBallPriceText = priceText;
+            money->nbPriceBg = priceImage;
+            money->nbFreeImage = freeMark;
+        } else if (i == 1) {
+            btn->onClick.addListener(money, &IncrementalManager::MergeBallBtn);
+            money->mergeBallPriceText = priceText;
+            money->mbPriceBg = priceImage;
+            money->mbFreeImage = freeMark;
+            money->mbBackground = b->getComponent<pb::Image>();
+            money->mbImage = iconImage;
+        } else {
+            btn->onClick.addListener(money, &IncrementalManager::NewRopeBtn);
+            money->newRopePriceText = priceText;
+            money->nrPriceBg = priceImage;
+            money->nrFreeImage = freeMark;
+        }
+    }
+    money->enoughColor = palette::kAffordable;
+    money->processBar = barImage;
+    return {moneyText, barImage, timer};
+}
+
+pb::GameObject* panel(const char* name, pb::Transform* parent, const char* title,
+                      const char* buttonName, const char* buttonLabel, SceneManagement* scenes,
+                      void (SceneManagement::*action)()) {
+    auto* p = ui::fill(name, parent);
+    ui::image(p, "dim", {0.05f, 0.05f, 0.15f, 0.6f});
+    auto* card = ui::rect("Card", p->transform(), {0.5f, 0.5f}, {0, 60}, {820, 620});
+    ui::image(card, "panel", palette::kPanel);
+    auto* heading = ui::rect("Title", card->transform(), {0.5f, 1}, {0, -130}, {760, 140});
+    ui::text(heading, title, 84, palette::kGold);
+    auto* b = ui::rect(buttonName, card->transform(), {0.5f, 0}, {0, 150}, {480, 150});
+    button(b, palette::kAffordable)->onClick.addListener(scenes, action);
+    auto* label = ui::rect("Label", b->transform(), {0.5f, 0.5f}, {0, 0}, {460, 140});
+    ui::text(label, buttonLabel, 60, pb::Color::white());
+    p->setActive(false);
+    return p;
+}
+
+}  // namespace
+
+void buildPlayScene() {
+    layers::applyCollisionMatrix();
+    buildCamera();
+
+    auto* registryObject = object("ReferansHolder");
+    auto* registry = registryObject->addComponent<ReferansHolder>();
+
+    auto* managers = object("Managers");
+    auto* gameManager = managers->addComponent<GameManager>();
+    (void)gameManager;
+    managers->addComponent<PopUpManager>();
+    auto* gifts = object("GiftManager");
+    gifts->addComponent<GiftManager>();
+    auto* tutorial = object("TutorialManager");
+    tutorial->addComponent<TutorialManager>();
+
+    Board board = buildBoard();
+    buildThrower(board.ring);
+    object("TouchManager")->addComponent<TouchManager>();
+
+    // The play screen.
+    auto* canvas = ui::canvas("Canvas", 0);
+    auto* moneyObject = ui::fill("MoneyManager", canvas->transform());
+    auto* money = moneyObject->addComponent<IncrementalManager>();
+    Hud hud = buildHud(canvas->transform(), money);
+
+    auto* notice = ui::rect("ScreenText", canvas->transform(), {0.5f, 0.5f}, {0, 200}, {1000, 140});
+    notice->addComponent<ScreenTextManager>();
+    auto* noticeText = ui::rect("Text", notice->transform(), {0.5f, 0.5f}, {0, 0}, {1000, 140});
+    ui::text(noticeText, "", 64, pb::Color::white())->setColor({1, 1, 1, 0});
+
+    // SceneManagement builds the layout at its creation and hands the prices to the money
+    // manager, so it comes after the registry's references are set (see the order table).
+    auto* flow = object("SceneManagement");
+    auto* scenes = flow->addComponent<SceneManagement>();
+
+    auto* menu = object("Menu");
+    auto* menuCanvas = ui::canvas("MenuCanvas", 10, menu->transform());
+    panel("WinUI", menuCanvas->transform(), "太棒了!", "NextLevelButton", "下一关", scenes,
+          &SceneManagement::LoadNextScene);
+    panel("LoseUI", menuCanvas->transform(), "再试一次", "RestartButton", "重新开始", scenes,
+          &SceneManagement::RestartScene);
+
+    registry->incremenalManager = money;
+    registry->moneyText = hud.moneyText;
+    registry->timerUI = hud.timer->getComponent<TimerUI>();
+    registry->cutoutMaskMovement = nullptr;
+}
+
+}  // namespace content

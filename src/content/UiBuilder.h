@@ -1,0 +1,30 @@
+// Small helpers for building the user interface in code.
+#pragma once
+
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/math/Vector.h"
+#include "platform/ui/Text.h"
+
+namespace pb {
+class Image;
+class Button;
+}  // namespace pb
+
+namespace content::ui {
+
+// A user-interface object under `parent` with its rectangle: anchored at `anchor` of the
+// parent (0..1), at `position` from that anchor, of `size` reference pixels.
+pb::GameObject* rect(std::string name, pb::Transform* parent, pb::Vec2 anchor, pb::Vec2 position,
+                     pb::Vec2 size);
+// A rectangle that covers its whole parent.
+pb::GameObject* fill(std::string name, pb::Transform* parent);
+pb::Image* image(pb::GameObject* go, std::string sprite, pb::Color color,
+                 bool pointerTarget = true);
+pb::Text* text(pb::GameObject* go, std::string content, float size, pb::Color color,
+               pb::HAlign h = pb::HAlign::Center, pb::VAlign v = pb::VAlign::Middle);
+// A root canvas object.
+pb::GameObject* canvas(std::string name, int sortingOrder, pb::Transform* parent = nullptr);
+
+}  // namespace content::ui

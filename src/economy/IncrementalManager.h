@@ -1,0 +1,85 @@
+// The money manager: spendable money, the level's earned total and target, the stage bar,
+// level completion with the store turned over for the next level, double income, the money
+// gift, and the upgrade shop.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/math/Vector.h"
+
+namespace pb {
+class Text;
+class Image;
+}  // namespace pb
+
+class IncrementalManager : public pb::Behaviour<IncrementalManager> {
+public:
+    static constexpr int32_t kMoneyCap = 2'000'000'000;
+
+    int32_t money = 0;
+    int32_t oldMoney = 0;
+    pb::Ref<pb::Text> moneyText;
+    bool isDoubleIncome = false;
+    pb::Ref<pb::Image> processBar;
+    int64_t totalMoney = 0;
+    int64_t stageMoney = 0;
+    pb::Ref<pb::GameObject> moneyImage;
+    pb::Ref<pb::GameObject> giftMoneyIndicator;
+    // --- shop ---
+    pb::Color enoughColor{0.35f, 0.85f, 0.35f, 1};
+    int32_t baseNewBallPrice = 15;
+    int32_t neededNewBallPrice = 0;
+    int32_t newBallLevel = 1;
+    pb::Ref<pb::Text> newBallPriceText;
+    pb::Ref<pb::Image> nbPriceBg;
+    pb::Ref<pb::GameObject> nbFreeImage;
+    int32_t baseNewRopePrice = 112;
+    int32_t neededNewRopePrice = 0;
+    int32_t newRopeLevel = 1;
+    pb::Ref<pb::Text> newRopePriceText;
+    pb::Ref<pb::Image> nrPriceBg;
+    pb::Ref<pb::GameObject> nrFreeImage;
+    int32_t baseMergeBallPrice = 45;
+    int32_t neededMergeBallPrice = 0;
+    int32_t mergeBallLevel = 1;
+    pb::Ref<pb::Text> mergeBallPriceText;
+    pb::Ref<pb::Image> mbPriceBg;
+    pb::Ref<pb::GameObject> mbFreeImage;
+    pb::Ref<pb::Image> mbBackground;
+    pb::Ref<pb::Image> mbImage;
+    pb::Color mergeEnoughColor{1, 0.8f, 0.2f, 1};
+    pb::Color mergeNotEnoughColor{0.55f, 0.55f, 0.6f, 1};
+    // --- money ---
+    int32_t startMoney = 500;
+    std::vector<int32_t> stageBaseMoneyArray;
+    bool dontDeleteMoney = false;
+
+    void Start() override;
+    void Update() override;
+
+    void GetMoney(int32_t value);
+    void SetProcessBar();
+    pb::Routine DoubleIncome(float doubleTime);
+    pb::Routine GetMoneyGift(int32_t moneyValue, int32_t giftMoneyCount);
+
+    // Shop.
+    void NewBallBtn();
+    void MergeBallBtn();
+    void NewRopeBtn();
+    void NewBallBtnFree();
+    void MergeBallBtnFree();
+    void NewRopeBtnFree();
+    void SetPriceBg();
+    void CalculatePrice(int32_t& neededPrice, int32_t basePrice, int32_t level,
+                        pb::Ref<pb::Text>& priceText, pb::Ref<pb::GameObject>& freeImage);
+
+    // The stage target of level n: level multiplier x the base entry for n.
+    static int64_t stageTarget(int n, const std::vector<int32_t>& bases);
+    // The store turned over for the next level (one transaction of the store).
+    static void Wipe(int32_t startMoney, bool dontDeleteMoney);
+
+private:
+    void PayAndShow(int32_t price);
+};

@@ -1,0 +1,27 @@
+// The one floating notice of the screen ("Ad not ready!").
+#pragma once
+
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/math/Vector.h"
+
+namespace pb {
+class Text;
+}
+
+class ScreenTextManager : public pb::Behaviour<ScreenTextManager> {
+public:
+    static inline pb::Ref<ScreenTextManager> instance;
+    pb::Ref<pb::Text> myText;
+    pb::Vec3 textScale;
+    pb::Vec3 textPos;
+
+    void Awake() override;
+    void Start() override;
+    void CreateText(std::string text, bool isTutorialText);
+    void DeleteText();
+
+private:
+    bool captured_ = false;
+};

@@ -1,0 +1,14 @@
+// The basket's shake when a ball lands in it.
+#pragma once
+
+#include "platform/core/Component.h"
+
+namespace pb {
+class Animator;
+}
+
+class BasketAnimController : public pb::Behaviour<BasketAnimController> {
+public:
+    pb::Ref<pb::Animator> myAnim;
+    void ShakeAnim();
+};

@@ -1,0 +1,14 @@
+// Scrolls the rainbow texture of its object's own material.
+#pragma once
+
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/render/Material.h"
+
+class RainbowTextureMovement : public pb::Behaviour<RainbowTextureMovement> {
+public:
+    std::shared_ptr<pb::Material> myMaterial;
+    void Start() override;
+    void Update() override;
+};

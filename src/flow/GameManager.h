@@ -1,0 +1,22 @@
+// Level completion and failure, the review prompt, the frame rate and the debug key C.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+
+class GameManager : public pb::Behaviour<GameManager> {
+public:
+    pb::Ref<pb::GameObject> winPanel;
+    pb::Ref<pb::GameObject> losePanel;
+    static inline pb::Ref<GameManager> instance;
+    bool levelEnd = false;
+    bool isTutorial = false;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    void CompleteLevel();
+    void FailLevel();
+    void ShowRateUs();
+};

@@ -1,0 +1,14 @@
+// What a layout marks for the tutorial: the handle of its first stage and the pins of the
+// three rope stages.
+#pragma once
+
+#include <array>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+
+class TutorialMarks : public pb::Behaviour<TutorialMarks> {
+public:
+    pb::Ref<pb::GameObject> stage1Handle;
+    std::array<pb::Ref<pb::GameObject>, 3> stagePins;
+};
