@@ -1,6 +1,8 @@
 // The local outside services: advertising, analytics, attribution, social and review.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "platform/BuildSettings.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,7 +45,7 @@ struct AdWatcher {
 
 // A presenter that shows nothing and lets the test play the player.
 class ScriptedPresenter final : public AdPresenter {
-  public:
+public:
     void present(Kind kind, std::function<void(bool)> done) override {
         kinds.push_back(kind);
         done_ = std::move(done);
@@ -61,7 +63,7 @@ class ScriptedPresenter final : public AdPresenter {
     std::vector<Kind> kinds;
     int ticks = 0;
 
-  private:
+private:
     std::function<void(bool)> done_;
     std::optional<bool> answerInTick_;
 };
@@ -505,13 +507,25 @@ TEST(LocalLevelAnalytics, RecordsLevelsWithTheirOwnNumber) {
     }
 }
 
-TEST(LocalAttribution, RecordsTheToken) {
+TEST(LocalAttribution, RecordsTheTokenWithItsMilestoneLevel) {
     EventLog log;
     LocalAttribution attribution(log);
-    attribution.trackEvent("k2v9qa");
+    std::string tokens = build::kAttributionTokens;
+    std::vector<std::string> list;
+    for (size_t start = 0, end; start <= tokens.size(); start = end + 1) {
+        end = tokens.find(';', start);
+        if (end == std::string::npos) end = tokens.size();
+        list.push_back(tokens.substr(start, end - start));
+    }
+    ASSERT_EQ(list.size(), 5u);
+    for (size_t i = 0; i < list.size(); ++i) attribution.trackEvent(list[i]);
+    attribution.trackEvent("zzzzzz");
     const auto events = log.find("attribution", "track");
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].params, (nlohmann::json{{"token", "k2v9qa"}}));
+    ASSERT_EQ(events.size(), 6u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(events[i].params,
+                  (nlohmann::json{{"token", list[i]}, {"milestone", static_cast<int>(2 + 2 * i)}}));
+    EXPECT_EQ(events[5].params, (nlohmann::json{{"token", "zzzzzz"}}));
 }
 
 // --- social and review -------------------------------------------------------------------

@@ -83,11 +83,14 @@ public:
     virtual void trackEvent(std::string_view token) = 0;
 };
 
-// Service "attribution", event "track" with {"token": ...}.
+// Service "attribution", event "track" with {"token": ..., "milestone": level} (the milestone
+// level the build's token list gives that token; absent for a token it does not list).
 class LocalAttribution final : public Attribution {
 public:
     explicit LocalAttribution(EventLog& log) : log_(log) {}
     void trackEvent(std::string_view token) override;
+    // 2, 4, 6, 8 or 10 for the build's milestone tokens, else 0.
+    static int milestoneOf(std::string_view token);
 
 private:
     EventLog& log_;
