@@ -1,0 +1,11 @@
+#include "board/Pin.h"
+
+#include "board/Pins.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+
+void Pin::Start() {
+    pb::Transform* parent = transform()->parent();
+    Pins* container = parent ? parent->gameObject()->getComponent<Pins>() : nullptr;
+    index = container ? container->indexOf(gameObject()) : -1;
+}
