@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -79,7 +81,13 @@ public:
     static int64_t stageTarget(int n, const std::vector<int32_t>& bases);
     // The store turned over for the next level (one transaction of the store).
     static void Wipe(int32_t startMoney, bool dontDeleteMoney);
+    // base x counter x level multiplier in 32 bits; a product beyond the range is held at
+    // INT32_MAX, one below zero counts as 0.
+    static int32_t priceOf(int32_t base, int32_t counter, int32_t multiplier);
+    // The saved level total as a 64-bit decimal; other text reads as 0 (one log line).
+    static int64_t parseTotal(std::string_view text);
 
 private:
     void PayAndShow(int32_t price);
+    void showMoney();
 };

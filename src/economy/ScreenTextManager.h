@@ -23,5 +23,7 @@ public:
     void DeleteText();
 
 private:
+    // Finds the text and remembers its scale and position.
+    void capture();
     bool captured_ = false;
 };

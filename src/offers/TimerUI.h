@@ -16,4 +16,7 @@ public:
 
     void SetTimer(float time);
     pb::Routine StartTimer(float time);
+
+private:
+    bool counting_ = false;  // a countdown is between its steps
 };

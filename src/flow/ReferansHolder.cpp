@@ -1,0 +1,5 @@
+#include "flow/ReferansHolder.h"
+
+void ReferansHolder::Awake() {
+    if (!instance.get()) instance = this;
+}
