@@ -114,10 +114,15 @@ void SceneManagement::Awake() {
             // A level without its board cannot be played; the first layout of the kind always
             // ships.
             std::string first = (mode == 0 ? kOldLayouts : kNewLayouts) + std::to_string(1);
-            pb::log::warn("level: layout " + path + " of level " + std::to_string(n) +
-                          " cannot be built; using " + first);
-            path = first;
-            layout = pb::engine().resources().load(path);
+            if (path != first) {
+                pb::log::warn("level: layout " + path + " of level " + std::to_string(n) +
+                              " cannot be built; using " + first);
+                path = first;
+                layout = pb::engine().resources().load(path);
+            } else {
+                pb::log::warn("level: layout " + path + " of level " + std::to_string(n) +
+                              " cannot be built; the level has no board");
+            }
         }
         if (layout) {
             level = pb::Instantiate(layout);

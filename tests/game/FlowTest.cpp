@@ -64,8 +64,9 @@ pb::EngineConfig withLayouts(const LayoutFolder& folder) {
 // The play scene's flow objects, built by the "Game" scene: the registry, a money manager,
 // the menu with its two panels, the game manager, the offer switch and the level loader.
 struct Play {
-    explicit Play(std::function<void(pb::LocalRemoteConfig&)> remote = {})
-        : engine(withLayouts(layouts)) {
+    explicit Play(std::function<void(pb::LocalRemoteConfig&)> remote = {},
+                  const std::vector<int>& newLayouts = {1, 2, 4, 5, 7, 10})
+        : layouts(newLayouts), engine(withLayouts(layouts)) {
         pb::log::setSink([this](pb::log::Level level, std::string_view line) {
             if (level >= pb::log::Level::Warn) warnings.emplace_back(line);
         });
@@ -246,6 +247,19 @@ TEST(Flow, AMissingLayoutFallsBackToTheFirstOfItsKind) {
             w.find("level 3") != std::string::npos)
             ++ours;
     EXPECT_EQ(ours, 1);
+}
+
+TEST(Flow, WithoutEvenTheFirstLayoutTheLevelLoadsBare) {
+    Play play([](pb::LocalRemoteConfig& r) { r.set(keys::remote::kUseNewLevels, 1); }, {});
+    play.load(2);
+    play.engine.frame(kFrame);
+    EXPECT_EQ(SceneManagement::builtLayout(), "");
+    EXPECT_FALSE(play.scene.get()->level.get());
+    EXPECT_EQ(play.money.get()->baseNewBallPrice, 15);  // the prices of the kind still apply
+    EXPECT_EQ(play.tokens(), std::vector<std::string>{SceneManagement::milestoneToken(2)});
+    int ours = 0;
+    for (const std::string& w : play.warnings) ours += w.starts_with("level:") ? 1 : 0;
+    EXPECT_EQ(ours, 1);  // ours; the loader names each missing file itself
 }
 
 TEST(Flow, MilestonesAtLevelsTwoToTenOnEveryLoad) {
