@@ -246,7 +246,10 @@ void buildPlayScene() {
 
     Board board = buildBoard();
     buildThrower(board.ring);
-    object("TouchManager")->addComponent<TouchManager>();
+    auto* touch = object("TouchManager")->addComponent<TouchManager>();
+    touch->handleLayer = layers::handleMask();
+    touch->dragLayer = layers::dragMask();
+    touch->pinLayer = layers::pinMask();
 
     // The play screen.
     auto* canvas = ui::canvas("Canvas", 0);

@@ -1,6 +1,7 @@
 #include "flow/SavedKeys.h"
 
 #include <cassert>
+#include <deque>
 #include <vector>
 
 namespace keys {
@@ -10,7 +11,8 @@ struct RopeKeys {
     std::string saved, handle1, handle2;
 };
 const RopeKeys& ropeKeys(int index) {
-    static std::vector<RopeKeys> cache;
+    // A deque: the references handed out stay valid as the cache grows.
+    static std::deque<RopeKeys> cache;
     assert(index >= 0);
     while (static_cast<int>(cache.size()) <= index) {
         std::string i = std::to_string(cache.size());
