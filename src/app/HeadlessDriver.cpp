@@ -36,7 +36,7 @@ int64_t HeadlessDriver::run() {
     const int64_t limit = frameLimit(seconds_, dt_);
     int64_t frames = 0;
     while (frames < limit && engine_.time().time() + kStepEpsilon < seconds_) {
-        if (script_) script_->apply(nextFrameTime(engine_, dt_), engine_.input());
+        if (script_) script_->apply(nextFrameTime(engine_, dt_), engine_);
         engine_.frame(dt_);
         ++frames;
     }

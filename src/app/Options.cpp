@@ -23,7 +23,7 @@ struct OptionSpec {
     std::string_view name;
     std::string_view valueName;  // empty for a flag
     std::string_view help;
-    bool forEvents;  // allowed after "events"
+    bool forTools;  // allowed after "events" and "prefs"
     Apply apply;
 };
 
@@ -91,7 +91,7 @@ const std::vector<OptionSpec>& optionTable() {
              o.fixedDt = dt;
              return std::string();
          }},
-        {"--script", "F", "timed input from the JSON file F (see README.md)", false,
+        {"--script", "F", "timed input from F, one JSON object a line (see README.md)", false,
          [](Options& o, const std::string& v) {
              return existingFile("--script", v, o.scriptPath);
          }},
@@ -112,23 +112,84 @@ const OptionSpec* findOption(std::string_view name) {
     return nullptr;
 }
 
+// Reads the words of "prefs set KEY int|string VALUE", "prefs delete KEY" or "prefs clear";
+// returns the reason when they do not make one of them.
+std::string readPrefsWords(const std::vector<std::string>& words, Options& o) {
+    if (words.empty()) return {};
+    const std::string& action = words[0];
+    size_t needed = 0;
+    if (action == "set") {
+        o.prefsAction = PrefsAction::Set;
+        needed = 3;
+    } else if (action == "delete") {
+        o.prefsAction = PrefsAction::Delete;
+        needed = 1;
+    } else if (action == "clear") {
+        o.prefsAction = PrefsAction::Clear;
+    } else {
+        return "prefs: unknown action '" + action + "' (set, delete or clear)";
+    }
+    if (words.size() - 1 < needed) {
+        return action == "set" ? "prefs set needs KEY int|string VALUE" : "prefs delete needs KEY";
+    }
+    if (words.size() - 1 > needed) return "unexpected argument '" + words[needed + 1] + "'";
+    if (needed == 0) return {};
+    o.prefsKey = words[1];
+    if (o.prefsKey.empty()) return "prefs " + action + ": KEY must not be empty";
+    if (action == "delete") return {};
+    const std::string& type = words[2];
+    const std::string& value = words[3];
+    if (type == "string") {
+        o.prefsValue = value;
+        return {};
+    }
+    if (type != "int") return "prefs set: the type must be int or string, got '" + type + "'";
+    o.prefsIsInt = true;
+    const char* end = value.data() + value.size();
+    auto [ptr, ec] = std::from_chars(value.data(), end, o.prefsInt);
+    if (value.empty() || ec != std::errc() || ptr != end)
+        return "prefs set: an int value must be a whole number from -2147483648 to 2147483647, "
+               "got '" +
+               value + "'";
+    o.prefsValue = value;
+    return {};
+}
+
+// How many more words the prefs action begun in `words` takes.
+size_t prefsWordsWanted(const std::vector<std::string>& words) {
+    if (words.empty()) return 1;  // an action may follow
+    const size_t total = words[0] == "set" ? 4 : words[0] == "delete" ? 2 : 1;
+    return total > words.size() ? total - words.size() : 0;
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
     ParsedOptions result;
     Options& o = result.options;
     size_t i = 0;
-    if (!args.empty() && args[0] == "events") {
-        o.command = Command::Events;
+    if (!args.empty() && (args[0] == "events" || args[0] == "prefs")) {
+        o.command = args[0] == "events" ? Command::Events : Command::Prefs;
         i = 1;
     }
+    std::vector<std::string> prefsWords;
     for (; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        // The words of a prefs action are taken as they stand once the action has begun, so
+        // a key or a string value may start with "-".
+        if (o.command == Command::Prefs && !prefsWords.empty() && prefsWordsWanted(prefsWords)) {
+            prefsWords.push_back(arg);
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             o.command = Command::Help;
             return result;
         }
         if (!arg.starts_with("--")) {
+            if (o.command == Command::Prefs && prefsWordsWanted(prefsWords)) {
+                prefsWords.push_back(arg);
+                continue;
+            }
             result.error = "unexpected argument '" + arg + "' (pinbounce --help lists the options)";
             return result;
         }
@@ -139,8 +200,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             result.error = "unknown option '" + name + "' (pinbounce --help lists the options)";
             return result;
         }
-        if (o.command == Command::Events && !spec->forEvents) {
-            result.error = name + " does not apply to 'pinbounce events'";
+        if ((o.command == Command::Events || o.command == Command::Prefs) && !spec->forTools) {
+            result.error = name + " does not apply to 'pinbounce " +
+                           (o.command == Command::Events ? "events" : "prefs") + "'";
             return result;
         }
         std::string value;
@@ -162,6 +224,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             return result;
         }
     }
+    if (o.command == Command::Prefs) {
+        if (std::string problem = readPrefsWords(prefsWords, o); !problem.empty()) {
+            result.error = std::move(problem);
+            return result;
+        }
+    }
     if (o.dataDir.empty()) o.dataDir = pb::defaultDataDir();
     return result;
 }
@@ -171,6 +239,9 @@ std::string helpText() {
         "Usage: pinbounce [options]              play (headless until the window is ready)\n"
         "       pinbounce --headless [options]   run without a window and print a JSON summary\n"
         "       pinbounce events [--data-dir D]  print the recorded service events\n"
+        "       pinbounce prefs [--data-dir D]   print the saved store as JSON\n"
+        "       pinbounce prefs set KEY int|string VALUE | delete KEY | clear [--data-dir D]\n"
+        "                                        change the saved store\n"
         "\n"
         "Options:\n";
     auto line = [&text](std::string left, std::string_view help) {

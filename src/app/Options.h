@@ -3,6 +3,8 @@
 //   pinbounce [options]                 the game in its window (headless until the window exists)
 //   pinbounce --headless [options]      the game without a window, as fast as possible
 //   pinbounce events [--data-dir D]     the service events recorded in a data folder
+//   pinbounce prefs [set KEY int|string VALUE | delete KEY | clear] [--data-dir D]
+//                                       the saved store: print it, or change one key or all
 //   pinbounce --help
 //
 // An option may be given as "--name value" or "--name=value"; when one is given twice the last
@@ -15,7 +17,9 @@
 
 namespace app {
 
-enum class Command { Play, Headless, Events, Help };
+enum class Command { Play, Headless, Events, Prefs, Help };
+
+enum class PrefsAction { Print, Set, Delete, Clear };
 
 struct Options {
     Command command = Command::Play;
@@ -27,6 +31,12 @@ struct Options {
     double fixedDt = 1.0 / 60.0;
     std::string scriptPath;
     std::string resourceDir;  // empty: the project's resources folder
+    // pinbounce prefs
+    PrefsAction prefsAction = PrefsAction::Print;
+    std::string prefsKey;
+    bool prefsIsInt = false;  // set: the value's type
+    std::string prefsValue;   // set: a string as given
+    int32_t prefsInt = 0;     // set: an int, read
 };
 
 struct ParsedOptions {

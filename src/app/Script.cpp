@@ -1,8 +1,23 @@
 #include "app/Script.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <sstream>
 #include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/SceneObjects.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace app {
 
@@ -16,105 +31,187 @@ constexpr double kTimeEpsilon = 1e-9;
 
 constexpr std::pair<const char*, pb::Key> kKeys[] = {
     {"C", pb::Key::C}, {"A", pb::Key::A},         {"S", pb::Key::S},
-    {"G", pb::Key::G}, {"Space", pb::Key::Space}, {"Escape", pb::Key::Escape},
+    {"G", pb::Key::G}, {"Space", pb::Key::Space},
 };
 
-constexpr std::pair<const char*, Kind> kActions[] = {
-    {"down", Kind::Down}, {"move", Kind::Move}, {"up", Kind::Up},
-    {"key", Kind::Key},   {"drag", Kind::Drag},
+struct ActionSpec {
+    const char* name;
+    Kind kind;
+    std::initializer_list<const char*> fields;  // besides "t" and "action"
+};
+const ActionSpec kActions[] = {
+    {"key", Kind::Key, {"key"}},
+    {"press", Kind::Press, {"x", "y", "space"}},
+    {"move", Kind::Move, {"x", "y", "space"}},
+    {"release", Kind::Release, {"x", "y", "space"}},
+    {"drag-handle", Kind::DragHandle, {"rope", "handle", "pin"}},
+    {"click", Kind::Click, {"button"}},
 };
 
-bool readPoint(const json& v, pb::Vec2& out) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>()};
+std::string actionNames() {
+    std::string names;
+    for (const ActionSpec& a : kActions) names += std::string(names.empty() ? "" : ", ") + a.name;
+    return names;
+}
+
+bool readInt(const json& v, int& out) {
+    if (!v.is_number_integer()) return false;
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)) return false;
+    } else if (v.get<int64_t>() < INT_MIN || v.get<int64_t>() > INT_MAX) {
+        return false;
+    }
+    out = v.get<int>();
     return true;
 }
 
 // Reads one step; returns the reason when it is not a valid step.
 std::string readStep(const json& entry, Script::Step& step) {
-    if (!entry.is_object()) return "is not an object";
-    const json* action = nullptr;
-    std::string actionName;
+    if (!entry.is_object()) return "is not a JSON object";
+    if (!entry.contains("action")) return "needs \"action\" (" + actionNames() + ")";
+    const json& action = entry["action"];
+    if (!action.is_string()) return "\"action\" must be a string (" + actionNames() + ")";
+    const std::string name = action.get<std::string>();
+    const ActionSpec* spec = nullptr;
+    for (const ActionSpec& a : kActions)
+        if (name == a.name) spec = &a;
+    if (!spec) return "unknown action '" + name + "' (use " + actionNames() + ")";
+    step.kind = spec->kind;
+
     for (auto& [key, value] : entry.items()) {
-        if (key == "t" || key == "finger") continue;
-        auto it = std::find_if(std::begin(kActions), std::end(kActions),
-                               [&](const auto& a) { return key == a.first; });
-        if (it == std::end(kActions))
-            return "unknown field '" + key +
-                   "' (use t, finger and one of down, move, up, key, drag)";
-        if (action) return "has both '" + actionName + "' and '" + key + "'";
-        action = &value;
-        actionName = key;
-        step.kind = it->second;
+        if (key == "t" || key == "action") continue;
+        if (std::none_of(spec->fields.begin(), spec->fields.end(),
+                         [&](const char* f) { return key == f; }))
+            return "unknown field '" + key + "' for action '" + name + "'";
     }
-    if (!action) return "needs one of down, move, up, key, drag";
-    if (!entry.contains("t") || !entry["t"].is_number() || entry["t"].get<double>() < 0)
-        return "needs \"t\", the game time in seconds (>= 0)";
+    if (!entry.contains("t")) return "needs \"t\", the game time in seconds";
+    if (!entry["t"].is_number() || !(entry["t"].get<double>() >= 0))
+        return "\"t\" must be a number of seconds >= 0";
     step.t = entry["t"].get<double>();
-    if (entry.contains("finger")) {
-        const json& f = entry["finger"];
-        if (!f.is_number_integer() || f.get<int64_t>() < 0 || f.get<int64_t>() > 9)
-            return "\"finger\" must be a whole number from 0 to 9";
-        step.finger = f.get<int>();
-    }
+
     switch (step.kind) {
-        case Kind::Down:
-        case Kind::Move:
-        case Kind::Up:
-            if (!readPoint(*action, step.position))
-                return "\"" + actionName + "\" must be [x, y] in screen pixels";
-            break;
         case Kind::Key: {
-            auto it = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const auto& k) {
-                return action->is_string() && action->get<std::string>() == k.first;
+            if (!entry.contains("key")) return "needs \"key\" (C, A, S, G or Space)";
+            const json& k = entry["key"];
+            auto it = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const auto& known) {
+                return k.is_string() && k.get<std::string>() == known.first;
             });
-            if (it == std::end(kKeys))
-                return "unknown key " + action->dump() + " (use C, A, S, G, Space or Escape)";
+            if (it == std::end(kKeys)) return "unknown key " + k.dump() + " (C, A, S, G or Space)";
             step.key = it->second;
             break;
         }
-        case Kind::Drag: {
-            if (!action->is_object()) return "\"drag\" must be {\"from\", \"to\", \"duration\"}";
-            for (auto& [key, value] : action->items())
-                if (key != "from" && key != "to" && key != "duration")
-                    return "unknown drag field '" + key + "' (use from, to, duration)";
-            if (!action->contains("from") || !readPoint((*action)["from"], step.position))
-                return "drag \"from\" must be [x, y] in screen pixels";
-            if (!action->contains("to") || !readPoint((*action)["to"], step.to))
-                return "drag \"to\" must be [x, y] in screen pixels";
-            const json d = action->value("duration", json(0.0));
-            if (!d.is_number() || d.get<double>() < 0)
-                return "drag \"duration\" must be a number of seconds >= 0";
-            step.duration = d.get<double>();
+        case Kind::Press:
+        case Kind::Move:
+        case Kind::Release: {
+            for (const char* axis : {"x", "y"}) {
+                if (!entry.contains(axis)) return std::string("needs \"") + axis + "\"";
+                if (!entry[axis].is_number())
+                    return std::string("\"") + axis + "\" must be a number";
+            }
+            step.point = {entry["x"].get<float>(), entry["y"].get<float>()};
+            if (!std::isfinite(step.point.x) || !std::isfinite(step.point.y))
+                return "\"x\" and \"y\" must be finite";
+            if (entry.contains("space")) {
+                const json& space = entry["space"];
+                if (!space.is_string() ||
+                    (space.get<std::string>() != "screen" && space.get<std::string>() != "board"))
+                    return "\"space\" must be \"board\" or \"screen\"";
+                step.screenSpace = space.get<std::string>() == "screen";
+            }
+            break;
+        }
+        case Kind::DragHandle: {
+            const std::pair<const char*, int*> fields[] = {
+                {"rope", &step.rope}, {"handle", &step.handle}, {"pin", &step.pin}};
+            for (auto [field, out] : fields) {
+                if (!entry.contains(field)) return std::string("needs \"") + field + "\"";
+                if (!readInt(entry[field], *out))
+                    return std::string("\"") + field + "\" must be a whole number";
+            }
+            break;
+        }
+        case Kind::Click: {
+            if (!entry.contains("button")) return "needs \"button\", the button object's name";
+            if (!entry["button"].is_string()) return "\"button\" must be a string";
+            step.button = entry["button"].get<std::string>();
             break;
         }
     }
     return {};
 }
 
-pb::Vec2 lerp(pb::Vec2 a, pb::Vec2 b, double u) {
-    const float f = static_cast<float>(std::clamp(u, 0.0, 1.0));
-    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+bool blank(std::string_view line) {
+    return std::all_of(line.begin(), line.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+pb::Vec2 lerp(pb::Vec2 a, pb::Vec2 b, float u) {
+    return {a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u};
+}
+
+pb::InputEvent event(pb::InputEvent::Type type, pb::Vec2 at) {
+    pb::InputEvent e;
+    e.type = type;
+    e.fingerId = 0;
+    e.position = at;
+    return e;
+}
+
+std::string where(const Script::Step& s) {
+    return "script line " + std::to_string(s.line) + ": ";
+}
+
+// A board point (z = 0) in screen pixels through the main camera.
+std::optional<pb::Vec2> boardToScreen(pb::Vec3 world) {
+    const pb::Camera* camera = pb::Camera::main();
+    if (!camera) return std::nullopt;
+    const pb::Vec3 screen = camera->worldToScreenPoint(world);
+    return pb::Vec2{screen.x, screen.y};
+}
+
+// The first active, interactable button on an object of that name.
+pb::Button* findButton(pb::Engine& engine, const std::string& name) {
+    pb::Button* found = nullptr;
+    forEachSceneObject(engine, [&](pb::GameObject* go) {
+        if (go->name() != name || !go->activeInHierarchy()) return false;
+        for (pb::Button* b : go->getComponents<pb::Button>()) {
+            if (b->isActiveAndEnabled() && b->interactable()) {
+                found = b;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
 }
 
 }  // namespace
 
-std::optional<Script> Script::fromJson(const json& doc, std::string& error) {
-    if (!doc.is_array()) {
-        error = "a script is a JSON array of steps";
-        return std::nullopt;
-    }
+std::optional<Script> Script::parse(std::string_view text, std::string& error) {
     Script script;
-    for (size_t i = 0; i < doc.size(); ++i) {
+    int lineNumber = 0;
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(begin, end - begin);
+        begin = end + 1;
+        ++lineNumber;
+        if (blank(line)) continue;
+        const json entry = json::parse(line, nullptr, false);
+        std::string problem;
         Step step;
-        if (std::string problem = readStep(doc[i], step); !problem.empty()) {
-            error = "step " + std::to_string(i + 1) + " " + problem;
+        step.line = lineNumber;
+        if (entry.is_discarded())
+            problem = "not valid JSON";
+        else
+            problem = readStep(entry, step);
+        if (!problem.empty()) {
+            error = "line " + std::to_string(lineNumber) + ": " + problem;
             return std::nullopt;
         }
-        script.steps_.push_back(step);
+        script.steps_.push_back(std::move(step));
     }
-    std::stable_sort(script.steps_.begin(), script.steps_.end(),
-                     [](const Step& a, const Step& b) { return a.t < b.t; });
     return script;
 }
 
@@ -124,51 +221,84 @@ std::optional<Script> Script::load(const std::string& path, std::string& error) 
         error = "script " + path + ": cannot be read";
         return std::nullopt;
     }
-    json doc;
-    try {
-        doc = json::parse(in);
-    } catch (const json::exception& e) {
-        error = "script " + path + ": not valid JSON (" + e.what() + ")";
-        return std::nullopt;
-    }
-    auto script = fromJson(doc, error);
-    if (!script) error = "script " + path + ": " + error;
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto script = parse(text.str(), error);
+    if (!script) error = "script " + path + " " + error;
     return script;
 }
 
-void Script::apply(double frameTime, pb::Input& input) {
-    // Drags pressed in an earlier frame move on, and release once they are due.
-    for (auto it = drags_.begin(); it != drags_.end();) {
-        const double end = it->t + it->duration;
-        if (frameTime + kTimeEpsilon >= end) {
-            input.pointerMove(it->to, it->finger);
-            input.pointerUp(it->to, it->finger);
-            it = drags_.erase(it);
-        } else {
-            const double u = it->duration > 0 ? (frameTime - it->t) / it->duration : 1.0;
-            input.pointerMove(lerp(it->position, it->to, u), it->finger);
-            ++it;
-        }
+void Script::apply(double frameTime, pb::Engine& engine) {
+    // A frame that belongs to a gesture carries only its event.
+    if (!gesture_.empty()) {
+        engine.input().push(gesture_.front());
+        gesture_.pop_front();
+        return;
     }
-    while (next_ < steps_.size() && steps_[next_].t <= frameTime + kTimeEpsilon) {
-        const Step& s = steps_[next_++];
-        switch (s.kind) {
-            case Kind::Down:
-                input.pointerDown(s.position, s.finger);
-                break;
-            case Kind::Move:
-                input.pointerMove(s.position, s.finger);
-                break;
-            case Kind::Up:
-                input.pointerUp(s.position, s.finger);
-                break;
-            case Kind::Key:
-                input.keyDown(s.key);
-                break;
-            case Kind::Drag:
-                input.pointerDown(s.position, s.finger);
-                drags_.push_back(s);
-                break;
+    while (gesture_.empty() && next_ < steps_.size() && steps_[next_].t <= frameTime + kTimeEpsilon)
+        start(steps_[next_++], engine);
+}
+
+void Script::start(const Step& s, pb::Engine& engine) {
+    using Type = pb::InputEvent::Type;
+    pb::Input& input = engine.input();
+    switch (s.kind) {
+        case Kind::Key:
+            input.keyDown(s.key);
+            return;
+        case Kind::Press:
+        case Kind::Move:
+        case Kind::Release: {
+            std::optional<pb::Vec2> at =
+                s.screenSpace ? std::optional(s.point) : boardToScreen({s.point.x, s.point.y, 0});
+            if (!at) {
+                pb::log::warn(where(s) + "no main camera to place a board point; step skipped");
+                return;
+            }
+            const Type type = s.kind == Kind::Press  ? Type::PointerDown
+                              : s.kind == Kind::Move ? Type::PointerMove
+                                                     : Type::PointerUp;
+            input.push(event(type, *at));
+            return;
+        }
+        case Kind::DragHandle: {
+            std::string why = "no ropes in this run";
+            std::optional<HandleDrag> drag;
+            if (findHandle_) drag = findHandle_(s.rope, s.handle, s.pin, why);
+            if (!drag) {
+                pb::log::warn(where(s) + why + "; drag skipped");
+                return;
+            }
+            const std::optional<pb::Vec2> from = boardToScreen(drag->handle);
+            const std::optional<pb::Vec2> to = boardToScreen(drag->pin);
+            if (!from || !to) {
+                pb::log::warn(where(s) + "no main camera to place the handle; drag skipped");
+                return;
+            }
+            input.push(event(Type::PointerDown, *from));
+            for (int i = 1; i <= kDragMoves; ++i)
+                gesture_.push_back(
+                    event(Type::PointerMove, lerp(*from, *to, static_cast<float>(i) / kDragMoves)));
+            gesture_.push_back(event(Type::PointerUp, *to));
+            return;
+        }
+        case Kind::Click: {
+            pb::Button* button = findButton(engine, s.button);
+            if (!button) {
+                pb::log::warn(where(s) + "no active, interactable button '" + s.button +
+                              "'; click skipped");
+                return;
+            }
+            auto* rect = button->gameObject()->getComponent<pb::RectTransform>();
+            if (!rect) {
+                pb::log::warn(where(s) + "button '" + s.button +
+                              "' has no RectTransform to click; click skipped");
+                return;
+            }
+            const pb::Vec2 at = pb::canvasToScreen(rect->worldRect().center());
+            input.push(event(Type::PointerDown, at));
+            gesture_.push_back(event(Type::PointerUp, at));
+            return;
         }
     }
 }

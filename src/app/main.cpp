@@ -1,17 +1,22 @@
-// The pinbounce executable: the command line (Options), the headless run (HeadlessDriver) and
-// its summary (SummaryFields), and `pinbounce events`.
+// The pinbounce executable: the command line (Options), the headless run (HeadlessDriver) with
+// its scripted input (Script) and summary (SummaryFields, GameSummary), `pinbounce events` and
+// `pinbounce prefs`.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/GameSummary.h"
 #include "app/HeadlessDriver.h"
 #include "app/Options.h"
+#include "app/RopeHandles.h"
 #include "app/Script.h"
 #include "app/SummaryFields.h"
 #include "content/Content.h"
 #include "platform/core/Engine.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/services/EventLog.h"
 
 namespace app {
@@ -25,13 +30,70 @@ int usageError(const std::string& line) {
     return kUsageError;
 }
 
-// The game's own fields of the run summary go here, next to the standard ones.
-void registerGameSummaryFields(SummaryFields&) {}
-
 int printEvents(const Options& options) {
     for (const std::string& line : pb::EventLog::readLines(options.dataDir))
         std::cout << line << '\n';
     std::cout.flush();
+    return 0;
+}
+
+// The saved store as a JSON array of {"key", "type", "value"}, sorted by key, one entry a line.
+std::string prefsJson(const pb::PreferenceStore& store) {
+    // Two different defaults tell an int key from a string key without touching the store:
+    // only a key holding an int can answer something other than both defaults.
+    std::string out;
+    for (const std::string& key : store.keys()) {
+        nlohmann::ordered_json entry;
+        entry["key"] = key;
+        const bool isInt = !(store.getInt(key, 0) == 0 && store.getInt(key, 1) == 1);
+        if (isInt) {
+            entry["type"] = "int";
+            entry["value"] = store.getInt(key);
+        } else {
+            entry["type"] = "string";
+            entry["value"] = store.getString(key);
+        }
+        out += out.empty() ? "[\n  " : ",\n  ";
+        out += entry.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    }
+    return out.empty() ? "[]" : out + "\n]";
+}
+
+int runPrefs(const Options& options) {
+    const std::filesystem::path file = std::filesystem::path(options.dataDir) / "prefs.db";
+    if (options.prefsAction == PrefsAction::Print) {
+        std::error_code ec;
+        // Printing a folder that holds no store creates none.
+        if (!std::filesystem::exists(file, ec)) {
+            std::cout << "[]" << std::endl;
+            return 0;
+        }
+        pb::PreferenceStore store(file.string());
+        std::cout << prefsJson(store) << std::endl;
+        return 0;
+    }
+    pb::PreferenceStore store(file.string());
+    switch (options.prefsAction) {
+        case PrefsAction::Set:
+            if (options.prefsIsInt)
+                store.setInt(options.prefsKey, options.prefsInt);
+            else
+                store.setString(options.prefsKey, options.prefsValue);
+            break;
+        case PrefsAction::Delete:
+            store.deleteKey(options.prefsKey);
+            break;
+        case PrefsAction::Clear:
+            store.deleteAll();
+            break;
+        case PrefsAction::Print:
+            break;
+    }
+    if (!store.persistent() || !store.flush()) {
+        std::cerr << "pinbounce: prefs: the store " << file.string() << " could not be written"
+                  << std::endl;
+        return 1;
+    }
     return 0;
 }
 
@@ -41,6 +103,7 @@ int runHeadless(const Options& options) {
         std::string error;
         script = Script::load(options.scriptPath, error);
         if (!script) return usageError(error);
+        script->setHandleFinder(gameHandleFinder());
     }
 
     nlohmann::ordered_json summary;
@@ -82,6 +145,8 @@ int run(const std::vector<std::string>& args) {
             return 0;
         case Command::Events:
             return printEvents(options);
+        case Command::Prefs:
+            return runPrefs(options);
         case Command::Play:
             std::cout << "pinbounce: the game window is not available yet; running headless for "
                       << options.seconds << " s of game time" << std::endl;

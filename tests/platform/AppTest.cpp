@@ -1,5 +1,6 @@
 // The pinbounce executable: its command line and script format in-process, and the built
-// program (PINBOUNCE_EXE) run as a child process.
+// program (PINBOUNCE_EXE) run as a child process. The game's side (summary fields, rope
+// handles, the prefs command on real data) is in tests/game/AppGameTest.cpp.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,8 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,8 +20,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/services/EventLog.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 
 // The executable's units are not in a library of their own; the ones that need no game content
 // are compiled into this test directly.
@@ -68,7 +77,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 TEST(Options, ReadsEveryOption) {
     TempDir dir;
     const std::string remote = dir.file("remote.json", "{}");
-    const std::string script = dir.file("script.json", "[]");
+    const std::string script = dir.file("script.jsonl", "");
     auto parsed = app::parseOptions({"--headless", "--seconds", "2.5", "--seed=42", "--data-dir",
                                      dir / "data", "--remote-config", remote, "--ads",
                                      "skip,finish", "--fixed-dt", "0.02", "--script", script,
@@ -119,12 +128,72 @@ TEST(Options, RejectsBadCommandLinesWithOneLine) {
         {"--resources", dir / "none"},
         {"--headless=yes"},
         {"events", "--seconds", "3"},
+        {"prefs", "--seconds", "3"},
+        {"prefs", "bogus"},
+        {"prefs", "set", "Key", "int"},
+        {"prefs", "set", "Key", "float", "1"},
+        {"prefs", "set", "Key", "int", "12x"},
+        {"prefs", "set", "Key", "int", "1.5"},
+        {"prefs", "set", "Key", "int", "2147483648"},
+        {"prefs", "set", "Key", "int", ""},
+        {"prefs", "set", "", "string", "x"},
+        {"prefs", "delete"},
+        {"prefs", "clear", "now"},
     };
     for (const auto& args : cases) {
         auto parsed = app::parseOptions(args);
         EXPECT_FALSE(parsed.ok()) << args[0] << (args.size() > 1 ? " " + args[1] : "");
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
     }
+}
+
+TEST(Options, ReadsPrefsActions) {
+    using app::PrefsAction;
+    struct Case {
+        std::vector<std::string> args;
+        PrefsAction action;
+        std::string key;
+        bool isInt;
+        std::string value;
+        int32_t intValue;
+    };
+    const Case cases[] = {
+        {{"prefs"}, PrefsAction::Print, "", false, "", 0},
+        {{"prefs", "--data-dir", "/d"}, PrefsAction::Print, "", false, "", 0},
+        {{"prefs", "set", "Money", "int", "-2147483648"},
+         PrefsAction::Set,
+         "Money",
+         true,
+         "-2147483648",
+         INT32_MIN},
+        // The words of an action are taken as they stand, options after them.
+        {{"prefs", "set", "Name", "string", "--data-dir", "--data-dir", "/d"},
+         PrefsAction::Set,
+         "Name",
+         false,
+         "--data-dir",
+         0},
+        {{"prefs", "--data-dir=/d", "delete", "SceneSaved"},
+         PrefsAction::Delete,
+         "SceneSaved",
+         false,
+         "",
+         0},
+        {{"prefs", "clear"}, PrefsAction::Clear, "", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        auto parsed = app::parseOptions(c.args);
+        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        const app::Options& o = parsed.options;
+        EXPECT_EQ(o.command, app::Command::Prefs);
+        EXPECT_EQ(o.prefsAction, c.action);
+        EXPECT_EQ(o.prefsKey, c.key);
+        EXPECT_EQ(o.prefsIsInt, c.isInt);
+        EXPECT_EQ(o.prefsValue, c.value);
+        EXPECT_EQ(o.prefsInt, c.intValue);
+    }
+    EXPECT_EQ(app::parseOptions({"prefs", "--data-dir", "/d"}).options.dataDir, "/d");
 }
 
 TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
@@ -142,32 +211,45 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
 
 // --- in-process: scripts ----------------------------------------------------------------
 
-TEST(Script, RejectsMalformedSteps) {
+TEST(Script, RefusesAnUnreadableLineNamingIt) {
+    // Each case stands on line 3, after a good line and a blank one.
     const char* cases[] = {
-        R"({"t": 0, "key": "C"})",
-        R"([{"key": "C"}])",
-        R"([{"t": -1, "key": "C"}])",
-        R"([{"t": 0}])",
-        R"([{"t": 0, "key": "Q"}])",
-        R"([{"t": 0, "key": "C", "down": [1, 2]}])",
-        R"([{"t": 0, "down": [1]}])",
-        R"([{"t": 0, "down": [1, "2"]}])",
-        R"([{"t": 0, "up": [1, 2], "finger": -1}])",
-        R"([{"t": 0, "press": [1, 2]}])",
-        R"([{"t": 0, "drag": {"from": [0, 0], "duration": 1}}])",
-        R"([{"t": 0, "drag": {"from": [0, 0], "to": [1, 1], "duration": -1}}])",
-        R"([{"t": 0, "drag": {"from": [0, 0], "to": [1, 1], "speed": 2}}])",
+        R"({"t": 0, "action": "key", "key": "C")",
+        R"([{"t": 0, "action": "key", "key": "C"}])",
+        R"({"t": 0, "action": "jump"})",
+        R"({"t": 0, "action": 3})",
+        R"({"t": 0})",
+        R"({"action": "key", "key": "C"})",
+        R"({"t": -1, "action": "key", "key": "C"})",
+        R"({"t": "soon", "action": "key", "key": "C"})",
+        R"({"t": 0, "action": "key", "key": "Escape"})",
+        R"({"t": 0, "action": "key"})",
+        R"({"t": 0, "action": "press", "x": 1})",
+        R"({"t": 0, "action": "move", "x": 1, "y": "2"})",
+        R"({"t": 0, "action": "release", "x": 1, "y": 2, "space": "world"})",
+        R"({"t": 0, "action": "press", "x": 1, "y": 2, "finger": 1})",
+        R"({"t": 0, "action": "drag-handle", "rope": 1, "handle": 2})",
+        R"({"t": 0, "action": "drag-handle", "rope": 1.5, "handle": 2, "pin": 7})",
+        R"({"t": 0, "action": "drag-handle", "rope": 1, "handle": 2, "pin": 99999999999})",
+        R"({"t": 0, "action": "click"})",
+        R"({"t": 0, "action": "click", "button": 4})",
     };
-    for (const char* text : cases) {
+    for (const char* line : cases) {
         std::string error;
-        EXPECT_FALSE(app::Script::fromJson(json::parse(text), error)) << text;
-        EXPECT_FALSE(error.empty()) << text;
+        const std::string text =
+            std::string(R"({"t": 0, "action": "key", "key": "C"})") + "\n  \n" + line + "\n";
+        EXPECT_FALSE(app::Script::parse(text, error)) << line;
+        EXPECT_TRUE(error.starts_with("line 3: ")) << line << " -> " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
     TempDir dir;
     std::string error;
-    EXPECT_FALSE(app::Script::load(dir.file("broken.json", "[{\"t\": 0,"), error));
-    EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
+    EXPECT_FALSE(app::Script::load(dir.file("broken.jsonl", "\n{\"t\": 0,\n"), error));
+    EXPECT_NE(error.find("broken.jsonl line 2"), std::string::npos) << error;
+
+    auto empty = app::Script::parse("\n \r\n", error);
+    ASSERT_TRUE(empty) << error;
+    EXPECT_TRUE(empty->finished());
 }
 
 // What the game sees of the input, frame by frame.
@@ -186,45 +268,219 @@ public:
         if (in.getMouseButton(0) && !in.getMouseButtonDown(0) && !in.getMouseButtonUp(0))
             seen.push_back({t, "held", in.mousePosition()});
         if (in.getMouseButtonUp(0)) seen.push_back({t, "up", in.mousePosition()});
-        if (in.getKeyDown(pb::Key::Space)) seen.push_back({t, "Space", {}});
+        const std::pair<pb::Key, const char*> keys[] = {{pb::Key::C, "C"},
+                                                        {pb::Key::A, "A"},
+                                                        {pb::Key::S, "S"},
+                                                        {pb::Key::G, "G"},
+                                                        {pb::Key::Space, "Space"}};
+        for (auto [key, name] : keys)
+            if (in.getKeyDown(key)) seen.push_back({t, name, {}});
     }
 };
 
-TEST(Script, FeedsEachStepInTheFrameThatReachesItsTime) {
-    std::string error;
-    auto script = app::Script::fromJson(json::parse(R"([
-        {"t": 0.5, "drag": {"from": [0, 100], "to": [400, 100], "duration": 0.4}},
-        {"t": 0.1, "down": [10, 20]},
-        {"t": 0.12, "up": [30, 40]},
-        {"t": 0.3, "key": "Space"}
-    ])"),
-                                        error);
-    ASSERT_TRUE(script) << error;
+struct Expected {
+    double t;
+    std::string what;
+    pb::Vec2 position;  // pointer events only
+};
 
-    pb::Engine engine;
-    auto* recorder = engine.createObject("recorder")->addComponent<InputRecorder>();
-    app::HeadlessDriver driver(engine, 1.2, 0.1, &*script);
-    EXPECT_EQ(driver.run(), 12);
-    EXPECT_TRUE(script->finished());
-
-    struct Expected {
-        double t;
-        const char* what;
-        float x;
-    };
-    const Expected expected[] = {
-        {0.1, "down", 10},  {0.2, "up", 30},    {0.3, "Space", 0},  {0.5, "down", 0},
-        {0.6, "held", 100}, {0.7, "held", 200}, {0.8, "held", 300}, {0.9, "up", 400},
-    };
-    ASSERT_EQ(recorder->seen.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
+void expectSeen(const std::vector<InputRecorder::Seen>& seen,
+                const std::vector<Expected>& expected) {
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(recorder->seen[i].t, expected[i].t, 1e-6);
-        EXPECT_EQ(recorder->seen[i].what, expected[i].what);
-        if (recorder->seen[i].what != "Space") {
-            EXPECT_NEAR(recorder->seen[i].position.x, expected[i].x, 1e-3);
+        EXPECT_NEAR(seen[i].t, expected[i].t, 1e-6);
+        EXPECT_EQ(seen[i].what, expected[i].what);
+        if (seen[i].what == "down" || seen[i].what == "held" || seen[i].what == "up") {
+            EXPECT_NEAR(seen[i].position.x, expected[i].position.x, 1e-2);
+            EXPECT_NEAR(seen[i].position.y, expected[i].position.y, 1e-2);
         }
     }
+}
+
+// The engine of a script test: a main camera looking at the board from z = -20, an input
+// recorder, and the warnings of the run.
+struct ScriptRig {
+    pb::Engine engine;
+    pb::Camera* camera = nullptr;
+    InputRecorder* recorder = nullptr;
+    std::vector<std::string> warnings;
+
+    ScriptRig() {
+        pb::GameObject* cam = engine.createObject("Main Camera");
+        cam->setTag("MainCamera");
+        cam->transform()->setPosition({0, 0, -20});
+        camera = cam->addComponent<pb::Camera>();
+        recorder = engine.createObject("recorder")->addComponent<InputRecorder>();
+        pb::log::setSink([this](pb::log::Level level, std::string_view line) {
+            if (level >= pb::log::Level::Warn) warnings.emplace_back(line);
+        });
+    }
+    ~ScriptRig() { pb::log::setSink({}); }
+    pb::Vec2 screenOf(pb::Vec3 board) const {
+        const pb::Vec3 s = camera->worldToScreenPoint(board);
+        return {s.x, s.y};
+    }
+    int64_t run(app::Script& script, double seconds) {
+        app::HeadlessDriver driver(engine, seconds, 0.1, &script);
+        return driver.run();
+    }
+};
+
+std::optional<app::Script> parseOrFail(const std::string& text) {
+    std::string error;
+    auto script = app::Script::parse(text, error);
+    EXPECT_TRUE(script) << error;
+    return script;
+}
+
+TEST(Script, AppliesStepsInFileOrderAtOrAfterTheirTime) {
+    ScriptRig rig;
+    auto script =
+        parseOrFail(R"({"t": 0.1, "action": "press", "x": 100, "y": 200, "space": "screen"}
+
+{"t": 0.2, "action": "move", "x": 0, "y": 0}
+{"t": 0.3, "action": "release", "x": 2, "y": 3, "space": "board"}
+{"t": 0.5, "action": "key", "key": "Space"}
+{"t": 0.4, "action": "key", "key": "G"}
+{"t": 0.6, "action": "key", "key": "C"}
+)");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(rig.run(*script, 1.0), 10);
+    EXPECT_TRUE(script->finished());
+    // Board points go through the main camera: the board's origin is the screen's centre.
+    const pb::Vec2 corner = rig.screenOf({2, 3, 0});
+    EXPECT_GT(corner.x, 540);
+    EXPECT_GT(corner.y, 960);
+    expectSeen(rig.recorder->seen, {
+                                       {0.1, "down", {100, 200}},
+                                       {0.2, "held", {540, 960}},
+                                       {0.3, "up", corner},
+                                       // G comes after Space in the file: it waits for it (the
+                                       // recorder lists keys in its own order).
+                                       {0.5, "G", {}},
+                                       {0.5, "Space", {}},
+                                       {0.6, "C", {}},
+                                   });
+    EXPECT_TRUE(rig.warnings.empty());
+}
+
+TEST(Script, DragsAHandleOntoAPinOverSixMovesAndHoldsBackTheSteps) {
+    ScriptRig rig;
+    const pb::Vec3 handle{-1, 2, 0}, pin{3, -1, 0};
+    std::vector<std::string> asked;
+    auto script =
+        parseOrFail(R"({"t": 0.1, "action": "drag-handle", "rope": 1, "handle": 2, "pin": 7}
+{"t": 0.1, "action": "key", "key": "Space"}
+{"t": 0.1, "action": "drag-handle", "rope": 9, "handle": 1, "pin": 0}
+{"t": 1.0, "action": "key", "key": "C"}
+)");
+    ASSERT_TRUE(script);
+    script->setHandleFinder([&](int rope, int h, int p,
+                                std::string& why) -> std::optional<app::Script::HandleDrag> {
+        asked.push_back(std::to_string(rope) + "/" + std::to_string(h) + "/" + std::to_string(p));
+        if (rope != 1) {
+            why = "no active rope with index " + std::to_string(rope);
+            return std::nullopt;
+        }
+        app::Script::HandleDrag drag;
+        drag.handle = handle;
+        drag.pin = pin;
+        return drag;
+    });
+    rig.run(*script, 1.2);
+    EXPECT_TRUE(script->finished());
+    EXPECT_EQ(asked, (std::vector<std::string>{"1/2/7", "9/1/0"}));
+
+    const pb::Vec2 from = rig.screenOf(handle), to = rig.screenOf(pin);
+    std::vector<Expected> expected = {{0.1, "down", from}};
+    for (int i = 1; i <= 6; ++i)
+        expected.push_back({0.1 + 0.1 * i, "held", from + (to - from) * (i / 6.0f)});
+    expected.push_back({0.8, "up", to});
+    // The steps after the drag start in the frame after its release.
+    expected.push_back({0.9, "Space", {}});
+    expected.push_back({1.0, "C", {}});
+    expectSeen(rig.recorder->seen, expected);
+
+    ASSERT_EQ(rig.warnings.size(), 1u);
+    EXPECT_NE(rig.warnings[0].find("line 3"), std::string::npos) << rig.warnings[0];
+    EXPECT_NE(rig.warnings[0].find("index 9"), std::string::npos) << rig.warnings[0];
+}
+
+class ClickCounter : public pb::Behaviour<ClickCounter> {
+public:
+    int clicks = 0;
+    void count() { ++clicks; }
+};
+
+TEST(Script, ClicksTheFirstActiveInteractableButtonOfThatName) {
+    ScriptRig rig;
+    pb::Engine& e = rig.engine;
+    pb::GameObject* canvas = e.createObject("Canvas");
+    canvas->addComponent<pb::Canvas>();
+    canvas->addComponent<pb::RectTransform>();
+    struct Made {
+        pb::GameObject* go;
+        ClickCounter* counter;
+    };
+    auto button = [&](const char* name, pb::Vec2 centre) {
+        pb::GameObject* go = e.createObject(name, canvas->transform());
+        auto* rt = go->addComponent<pb::RectTransform>();
+        rt->setAnchors({0, 0}, {0, 0});
+        rt->setSizeDelta({200, 100});
+        rt->setAnchoredPosition(centre);
+        go->addComponent<pb::Image>();
+        auto* b = go->addComponent<pb::Button>();
+        auto* counter = go->addComponent<ClickCounter>();
+        b->onClick.addListener(counter, &ClickCounter::count);
+        return Made{go, counter};
+    };
+    Made hidden = button("NewBallButton", {200, 300});
+    hidden.go->setActive(false);
+    Made locked = button("NewBallButton", {200, 600});
+    locked.go->getComponent<pb::Button>()->setInteractable(false);
+    Made other = button("MergeButton", {540, 900});
+    Made target = button("NewBallButton", {800, 1500});
+
+    auto script = parseOrFail(R"({"t": 0.1, "action": "click", "button": "NewBallButton"}
+{"t": 0.1, "action": "click", "button": "NoSuchButton"}
+{"t": 0.1, "action": "key", "key": "Space"}
+)");
+    ASSERT_TRUE(script);
+    rig.run(*script, 0.5);
+    EXPECT_EQ(target.counter->clicks, 1);
+    EXPECT_EQ(hidden.counter->clicks + locked.counter->clicks + other.counter->clicks, 0);
+    // A press in one frame and the release in the next, at the button's centre.
+    expectSeen(rig.recorder->seen, {
+                                       {0.1, "down", {800, 1500}},
+                                       {0.2, "up", {800, 1500}},
+                                       {0.3, "Space", {}},
+                                   });
+    ASSERT_EQ(rig.warnings.size(), 1u);
+    EXPECT_NE(rig.warnings[0].find("line 2"), std::string::npos) << rig.warnings[0];
+    EXPECT_NE(rig.warnings[0].find("NoSuchButton"), std::string::npos) << rig.warnings[0];
+}
+
+TEST(Script, BoardPointsWithoutACameraAndDragsWithoutRopesAreSkippedWithOneLine) {
+    pb::Engine engine;
+    auto* recorder = engine.createObject("recorder")->addComponent<InputRecorder>();
+    std::vector<std::string> warnings;
+    pb::log::setSink([&](pb::log::Level level, std::string_view line) {
+        if (level >= pb::log::Level::Warn) warnings.emplace_back(line);
+    });
+    auto script = parseOrFail(R"({"t": 0.1, "action": "press", "x": 0, "y": 0}
+{"t": 0.1, "action": "drag-handle", "rope": 1, "handle": 1, "pin": 0}
+{"t": 0.2, "action": "press", "x": 5, "y": 6, "space": "screen"}
+{"t": 0.3, "action": "release", "x": 5, "y": 6, "space": "screen"}
+)");
+    ASSERT_TRUE(script);
+    app::HeadlessDriver driver(engine, 0.5, 0.1, &*script);
+    driver.run();
+    pb::log::setSink({});
+    expectSeen(recorder->seen, {{0.2, "down", {5, 6}}, {0.3, "up", {5, 6}}});
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("line 1"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("line 2"), std::string::npos) << warnings[1];
 }
 
 TEST(HeadlessDriver, StopsAtTheFrameLimitWhenGameTimeStandsStill) {
@@ -316,10 +572,13 @@ json lastLineJson(const std::string& out) {
 
 TEST(Pinbounce, HeadlessRunPrintsItsSummaryLast) {
     TempDir dir;
-    const std::string script = dir.file("script.json", R"([
-        {"t": 0.2, "drag": {"from": [540, 300], "to": [700, 900], "duration": 0.5}},
-        {"t": 1.0, "key": "Space"}, {"t": 1.1, "key": "C"}
-    ])");
+    const std::string script = dir.file(
+        "script.jsonl", R"({"t": 0.2, "action": "press", "x": 540, "y": 300, "space": "screen"}
+{"t": 0.5, "action": "move", "x": 1, "y": 2}
+{"t": 0.7, "action": "release", "x": 1, "y": 2}
+{"t": 1.0, "action": "key", "key": "Space"}
+{"t": 1.1, "action": "key", "key": "C"}
+)");
     struct Case {
         std::vector<std::string> args;
         uint64_t seed;
@@ -370,8 +629,9 @@ TEST(Pinbounce, WithoutArgumentsRunsAMinuteInTheDefaultDataFolder) {
 
 TEST(Pinbounce, BadCommandLinesExitTwoWithOneLine) {
     TempDir dir;
-    const std::string malformed = dir.file("malformed.json", R"([{"t": 0, "key": "Q"}])");
-    const std::string notJson = dir.file("notjson.json", "[{");
+    const std::string malformed =
+        dir.file("malformed.jsonl", R"({"t": 0, "action": "key", "key": "Q"})");
+    const std::string notJson = dir.file("notjson.jsonl", "{");
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
         {"--headless", "--ads", "bogus"},
@@ -381,6 +641,8 @@ TEST(Pinbounce, BadCommandLinesExitTwoWithOneLine) {
         {"--headless", "--seconds", "soon"},
         {"--headless", "--fixed-dt", "0"},
         {"--headless", "--remote-config", dir / "missing.json"},
+        {"prefs", "set", "Money", "float", "1"},
+        {"prefs", "set", "Money", "int", "lots"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());

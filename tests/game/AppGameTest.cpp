@@ -1,0 +1,428 @@
+// The built pinbounce executable (PINBOUNCE_EXE) playing the real game: the game's fields of
+// the headless summary, scripted input against the play scene, and the prefs command.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/prefs/PreferenceStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() / (std::string("pinbounce_appgame_") + info->name() +
+                                             "_" + std::to_string(::getpid()));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+        return (path_ / name).string();
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+size_t linesContaining(const std::string& text, std::string_view part) {
+    size_t n = 0;
+    for (const std::string& line : linesOf(text))
+        if (line.find(part) != std::string::npos) ++n;
+    return n;
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// Runs the executable with `args` (its data folder variable pointing at a folder nobody uses,
+// so every data folder comes from --data-dir), reading its output until it ends; a run that
+// outlives the deadline is killed and fails the test.
+Outcome runPinbounce(const std::vector<std::string>& args, const std::string& unusedDir) {
+    Outcome result;
+    int outPipe[2], errPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return result;
+    }
+    std::vector<char*> argv{const_cast<char*>(PINBOUNCE_EXE)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::string dataVariable = "PINBOUNCE_DATA_DIR=" + unusedDir;
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        if (!std::string_view(*e).starts_with("PINBOUNCE_DATA_DIR=")) envp.push_back(*e);
+    envp.push_back(dataVariable.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(outPipe[1], STDOUT_FILENO);
+        ::dup2(errPipe[1], STDERR_FILENO);
+        ::execve(PINBOUNCE_EXE, argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    bool late = false;
+    while (open > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            late = true;
+            break;
+        }
+        if (::poll(fds, 2, static_cast<int>(left.count())) < 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(n));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0) ::close(f.fd);
+    if (late) ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_FALSE(late) << "pinbounce did not end in time";
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    return result;
+}
+
+json lastLineJson(const std::string& out) {
+    const auto lines = linesOf(out);
+    if (lines.empty()) return nullptr;
+    return json::parse(lines.back(), nullptr, false);
+}
+
+// A headless run of `seconds` in `data`; the summary, or null when the run failed.
+json headless(const TempDir& dir, const std::string& data, const std::string& seconds,
+              std::vector<std::string> more = {}, Outcome* outcome = nullptr) {
+    std::vector<std::string> args = {"--headless", "--seconds", seconds, "--data-dir", data};
+    args.insert(args.end(), more.begin(), more.end());
+    Outcome run = runPinbounce(args, dir / "unused");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    if (outcome) *outcome = run;
+    json summary = lastLineJson(run.out);
+    EXPECT_TRUE(summary.is_object()) << run.out;
+    return summary.is_object() ? summary : json(nullptr);
+}
+
+json printPrefs(const TempDir& dir, const std::string& data) {
+    Outcome run = runPinbounce({"prefs", "--data-dir", data}, dir / "unused");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    json printed = json::parse(run.out, nullptr, false);
+    EXPECT_TRUE(printed.is_array()) << run.out;
+    return printed;
+}
+
+json entry(const std::string& key, const std::string& type, json value) {
+    return {{"key", key}, {"type", type}, {"value", value}};
+}
+
+// A resources folder of one small board, for both kinds of layout: four pins (list positions
+// 0 to 3) and the starting rope on pins 0 and 1. Screen positions stay clear of the buttons.
+std::string boardResources(const TempDir& dir) {
+    const std::string layout = R"({
+  "children": [
+    {"name": "Pins", "components": [{"type": "Pins", "pins": ["Pins/P0", "Pins/P1", "Pins/P2", "Pins/P3"]}],
+     "children": [
+       {"name": "P0", "position": [-1.5, 0, 0], "components": [{"type": "Pin"}]},
+       {"name": "P1", "position": [1.5, 0, 0], "components": [{"type": "Pin"}]},
+       {"name": "P2", "position": [-1.5, 3, 0], "components": [{"type": "Pin"}]},
+       {"name": "P3", "position": [1.5, 3, 0], "components": [{"type": "Pin"}]}
+     ]},
+    {"name": "StartingRope", "components": [{"type": "StartingRope", "pin1": "Pins/P0", "pin2": "Pins/P1"}]}
+  ]
+})";
+    for (const char* kind : {"LevelData", "LevelDataNew"}) {
+        fs::create_directories(fs::path(dir / "res") / kind);
+        dir.file(std::string("res/") + kind + "/Level1.json", layout);
+    }
+    return dir / "res";
+}
+
+// The value of an int key in what `prefs` prints, or null.
+json savedInt(const json& printed, const std::string& key) {
+    for (const json& e : printed)
+        if (e["key"] == key && e["type"] == "int") return e["value"];
+    return nullptr;
+}
+
+// A data folder whose player has been through the tutorial.
+std::string playedFolder(const TempDir& dir) {
+    const std::string data = dir / "data";
+    Outcome run =
+        runPinbounce({"prefs", "set", "Tutorial", "int", "1", "--data-dir", data}, dir / "unused");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return data;
+}
+
+// --- the summary -----------------------------------------------------------------------
+
+TEST(PinbounceGame, SummaryReportsTheGameOnAFreshFolder) {
+    TempDir dir;
+    json summary = headless(dir, dir / "data", "3", {"--resources", boardResources(dir)});
+    ASSERT_TRUE(summary.is_object());
+    for (const char* field : {"seconds", "frames", "seed", "scene", "sceneLoads", "objects",
+                              "dataDir", "level", "layout", "money", "earned", "balls", "ropesSet"})
+        EXPECT_TRUE(summary.contains(field)) << field;
+    EXPECT_EQ(summary["level"], 1);
+    EXPECT_EQ(summary["scene"], "Game");
+    ASSERT_TRUE(summary["layout"].is_string()) << summary.dump();
+    EXPECT_TRUE(summary["layout"].get<std::string>().starts_with("LevelData")) << summary["layout"];
+    EXPECT_TRUE(summary["money"].is_number_integer()) << summary.dump();
+    EXPECT_TRUE(summary["earned"].is_number_integer()) << summary.dump();
+    ASSERT_TRUE(summary["balls"].is_array()) << summary.dump();
+    ASSERT_EQ(summary["balls"].size(), 10u);
+    EXPECT_EQ(summary["balls"][0], 1) << "a fresh game owns one ball of level 1";
+    for (size_t level = 2; level <= 10; ++level) EXPECT_EQ(summary["balls"][level - 1], 0);
+    EXPECT_EQ(summary["ropesSet"], 1) << "the starting rope stands on its pins";
+    EXPECT_FALSE(fs::exists(dir / "unused"));
+}
+
+TEST(PinbounceGame, GameFieldsAreNullWithoutThePlayScene) {
+    // At no game time at all the boot scene has not handed over yet.
+    TempDir dir;
+    json summary = headless(dir, dir / "data", "0");
+    ASSERT_TRUE(summary.is_object());
+    EXPECT_EQ(summary["level"], 1);
+    for (const char* field : {"layout", "money", "earned", "balls", "ropesSet"})
+        EXPECT_TRUE(summary[field].is_null()) << field << ": " << summary.dump();
+}
+
+TEST(PinbounceGame, DebugKeyCAdvancesTheLevelOfTheNextRun) {
+    TempDir dir;
+    const std::string data = playedFolder(dir);
+    const std::string script =
+        dir.file("complete.jsonl", R"({"t": 1.0, "action": "key", "key": "C"})"
+                                   "\n");
+    json first = headless(dir, data, "2", {"--script", script});
+    ASSERT_TRUE(first.is_object());
+    EXPECT_EQ(first["level"], 2) << "the completed level is saved at once";
+    json second = headless(dir, data, "1");
+    ASSERT_TRUE(second.is_object());
+    EXPECT_EQ(second["level"], 2);
+}
+
+// --- scripts ---------------------------------------------------------------------------
+
+TEST(PinbounceGame, AnUnreadableScriptLineExitsTwoNamingTheLine) {
+    TempDir dir;
+    const char* badLines[] = {
+        R"({"t": 1, "action": "key", "key": "C",})",
+        R"({"t": 1, "action": "teleport"})",
+        R"({"t": 1, "action": "drag-handle", "rope": 1, "pin": 3})",
+        R"({"t": 1, "action": "drag-handle", "rope": "1", "handle": 1, "pin": 3})",
+        R"({"t": 1, "action": "click", "button": "NewBallButton", "times": 2})",
+    };
+    int n = 0;
+    for (const char* bad : badLines) {
+        SCOPED_TRACE(bad);
+        const std::string script = dir.file(
+            "bad" + std::to_string(++n) + ".jsonl",
+            std::string(R"({"t": 0.5, "action": "key", "key": "Space"})") + "\n" + bad + "\n");
+        const std::string data = dir / "data";
+        Outcome run =
+            runPinbounce({"--headless", "--seconds", "2", "--data-dir", data, "--script", script},
+                         dir / "unused");
+        EXPECT_EQ(run.exitCode, 2);
+        ASSERT_EQ(linesOf(run.err).size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_FALSE(fs::exists(data)) << "the run never started";
+    }
+}
+
+TEST(PinbounceGame, ScriptTargetsThatDoNotExistLogOneLineEachAndTheRunGoesOn) {
+    TempDir dir;
+    const std::string script =
+        dir.file("missing.jsonl",
+                 R"({"t": 0.5, "action": "drag-handle", "rope": 999, "handle": 1, "pin": 0}
+{"t": 0.5, "action": "drag-handle", "rope": 1, "handle": 1, "pin": 100000}
+{"t": 0.5, "action": "click", "button": "NoSuchButton"}
+{"t": 0.6, "action": "press", "x": 0, "y": 0}
+{"t": 0.7, "action": "release", "x": 0, "y": 0}
+)");
+    Outcome run;
+    json summary = headless(dir, playedFolder(dir), "2", {"--script", script}, &run);
+    ASSERT_TRUE(summary.is_object());
+    EXPECT_GE(summary["seconds"].get<double>(), 2.0);
+    EXPECT_EQ(linesContaining(run.err, "script line 1:"), 1u) << run.err;
+    EXPECT_EQ(linesContaining(run.err, "script line 2:"), 1u) << run.err;
+    EXPECT_EQ(linesContaining(run.err, "script line 3:"), 1u) << run.err;
+    EXPECT_EQ(linesContaining(run.err, "script line 4:"), 0u) << run.err;
+    EXPECT_EQ(linesContaining(run.err, "script line 5:"), 0u) << run.err;
+}
+
+TEST(PinbounceGame, ScriptedClickBuysABall) {
+    TempDir dir;
+    const std::string data = playedFolder(dir);
+    const std::string script = dir.file("buy.jsonl", R"({"t": 0.5, "action": "key", "key": "Space"}
+{"t": 1.0, "action": "click", "button": "NewBallButton"}
+)");
+    Outcome run;
+    json summary = headless(dir, data, "2", {"--script", script}, &run);
+    ASSERT_TRUE(summary.is_object());
+    EXPECT_EQ(summary["balls"][0], 2) << summary.dump();
+    EXPECT_EQ(linesContaining(run.err, "script line"), 0u) << run.err;
+}
+
+TEST(PinbounceGame, ScriptedHandleDragMovesTheStartingRope) {
+    TempDir dir;
+    const std::string data = playedFolder(dir);
+    const std::string script = dir.file("drag.jsonl", R"({"t": 0.5, "action": "key", "key": "Space"}
+{"t": 1.0, "action": "drag-handle", "rope": 0, "handle": 1, "pin": 2}
+)");
+    Outcome run;
+    json summary =
+        headless(dir, data, "2", {"--script", script, "--resources", boardResources(dir)}, &run);
+    ASSERT_TRUE(summary.is_object());
+    EXPECT_EQ(linesContaining(run.err, "script line"), 0u) << run.err;
+    const json saved = printPrefs(dir, data);
+    EXPECT_EQ(savedInt(saved, "Rope0Handle1"), 2) << saved.dump();
+    EXPECT_EQ(savedInt(saved, "Rope0Handle2"), 1) << saved.dump();
+}
+
+// --- prefs -----------------------------------------------------------------------------
+
+TEST(PinbounceGame, PrefsSetPrintDeleteClearRoundTrip) {
+    TempDir dir;
+    const std::string data = dir / "data";
+    EXPECT_EQ(printPrefs(dir, data), json::array());
+    EXPECT_FALSE(fs::exists(data)) << "printing creates no store";
+
+    struct Set {
+        const char* key;
+        const char* type;
+        const char* value;
+    };
+    // The values 0 and 1, and strings that read as numbers, must keep their own type.
+    const Set sets[] = {
+        {"SceneSaved", "int", "3"},
+        {"Zero", "int", "0"},
+        {"One", "int", "1"},
+        {"Low", "int", "-2147483648"},
+        {"offerLine", "string", "0,1"},
+        {"NumberText", "string", "42"},
+        {"Empty", "string", ""},
+        {"名字", "string", "金币 \"x\""},
+        {"SceneSaved", "int", "4"},  // the last write counts
+    };
+    for (const Set& s : sets) {
+        Outcome run = runPinbounce({"prefs", "set", s.key, s.type, s.value, "--data-dir", data},
+                                   dir / "unused");
+        EXPECT_EQ(run.exitCode, 0) << s.key << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+    const json expected = json::array({
+        entry("Empty", "string", ""),
+        entry("Low", "int", -2147483648LL),
+        entry("NumberText", "string", "42"),
+        entry("One", "int", 1),
+        entry("SceneSaved", "int", 4),
+        entry("Zero", "int", 0),
+        entry("offerLine", "string", "0,1"),
+        entry("名字", "string", "金币 \"x\""),
+    });
+    EXPECT_EQ(printPrefs(dir, data), expected);
+    {
+        // The file holds what was printed: the commands flushed before exiting.
+        pb::PreferenceStore store((fs::path(data) / "prefs.db").string());
+        EXPECT_EQ(store.getInt("SceneSaved"), 4);
+        EXPECT_EQ(store.getString("名字"), "金币 \"x\"");
+        EXPECT_FALSE(store.hasKey("Missing"));
+    }
+
+    const std::vector<std::string> refused[] = {
+        {"prefs", "set", "Money", "float", "1.5"},
+        {"prefs", "set", "Money", "int", "1.5"},
+        {"prefs", "set", "Money", "int", "ten"},
+        {"prefs", "set", "Money", "int", "2147483648"},
+    };
+    for (auto args : refused) {
+        SCOPED_TRACE(args[3] + " " + args[4]);
+        args.insert(args.end(), {"--data-dir", data});
+        Outcome run = runPinbounce(args, dir / "unused");
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    }
+    EXPECT_EQ(printPrefs(dir, data), expected) << "a refused command changes nothing";
+
+    EXPECT_EQ(runPinbounce({"prefs", "delete", "One", "--data-dir", data}, dir / "unused").exitCode,
+              0);
+    EXPECT_EQ(
+        runPinbounce({"prefs", "delete", "NotThere", "--data-dir", data}, dir / "unused").exitCode,
+        0);
+    json afterDelete = expected;
+    afterDelete.erase(3);
+    EXPECT_EQ(printPrefs(dir, data), afterDelete);
+
+    EXPECT_EQ(runPinbounce({"prefs", "clear", "--data-dir", data}, dir / "unused").exitCode, 0);
+    EXPECT_EQ(printPrefs(dir, data), json::array());
+}
+
+TEST(PinbounceGame, PrefsShowWhatARunSavedAndFeedTheNextRun) {
+    TempDir dir;
+    const std::string data = playedFolder(dir);
+    ASSERT_EQ(
+        runPinbounce({"prefs", "set", "SceneSaved", "int", "3", "--data-dir", data}, dir / "unused")
+            .exitCode,
+        0);
+    json summary = headless(dir, data, "2");
+    ASSERT_TRUE(summary.is_object());
+    EXPECT_EQ(summary["level"], 3);
+    bool found = false;
+    for (const json& e : printPrefs(dir, data))
+        if (e["key"] == "SceneSaved") {
+            found = true;
+            EXPECT_EQ(e, entry("SceneSaved", "int", 3));
+        }
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
