@@ -111,7 +111,8 @@ pb::GameObject* buildThrower(pb::GameObject* ring) {
         thrower->throwForces.push_back(forces[i]);
     }
     thrower->activeIndexes = {1, 0, 2};
-    thrower->ropePoint = object("RopePoint", {0, -7.4f, -0.2f}, go->transform())->transform();
+    // Bought ropes wait above the shop buttons, where a finger can take their handles.
+    thrower->ropePoint = object("RopePoint", {0, -6.0f, -0.2f}, go->transform())->transform();
     thrower->infiniteLoopCircle = ring;
     thrower->glowBall = false;
     return go;

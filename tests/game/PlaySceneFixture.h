@@ -1,0 +1,70 @@
+// A headless game started from the boot scene, as the executable starts it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "balls/BallThrower.h"
+#include "content/Content.h"
+#include "economy/IncrementalManager.h"
+#include "flow/ReferansHolder.h"
+#include "flow/SavedKeys.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+namespace gametest {
+
+inline constexpr double kFrame = 1.0 / 60.0;
+
+class PlayScene : public ::testing::Test {
+protected:
+    // Values to put in the store before the game starts (the tutorial is done unless a test
+    // says otherwise).
+    virtual void seed(pb::PreferenceStore& store) { store.setInt(keys::kTutorial, 1); }
+
+    void SetUp() override {
+        pb::log::setLevel(pb::log::Level::Warn);
+        engine = std::make_unique<pb::Engine>();
+        content::registerAll(*engine);
+        seed(pb::prefs());
+        engine->loadScene(content::kBootScene);
+        engine->frames(2);  // the boot scene hands over at the end of its first frame
+        ASSERT_EQ(engine->activeSceneName(), "Game");
+    }
+    void TearDown() override {
+        engine.reset();
+        pb::log::setLevel(pb::log::Level::Info);
+    }
+
+    BallThrower* thrower() const { return ReferansHolder::instance.get()->ballThrower.get(); }
+    IncrementalManager* money() const {
+        return ReferansHolder::instance.get()->incremenalManager.get();
+    }
+    // A press and release on a button, through the event system, as a finger would.
+    void click(const std::string& path) {
+        pb::GameObject* go = engine->find(path);
+        ASSERT_TRUE(go) << path;
+        pb::Rect r = go->getComponent<pb::RectTransform>()->worldRect();
+        pb::Vec2 screen = pb::canvasToScreen({r.x + r.width / 2, r.y + r.height / 2});
+        engine->input().pointerDown(screen);
+        engine->frame(kFrame);
+        engine->input().pointerUp(screen);
+        engine->frame(kFrame);
+    }
+    pb::Vec2 screenOf(pb::Vec3 world) const {
+        pb::Vec3 s = pb::Camera::main()->worldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+
+    std::unique_ptr<pb::Engine> engine;
+};
+
+}  // namespace gametest
