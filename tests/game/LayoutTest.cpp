@@ -1,0 +1,410 @@
+// The level layouts: what every board file must hold for the game to build it, place and save
+// ropes on it, run the tutorial on it and earn from its first throws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/Handle.h"
+#include "board/Pin.h"
+#include "board/Pins.h"
+#include "board/PortalPatrent.h"
+#include "board/Rope.h"
+#include "content/Content.h"
+#include "content/Templates.h"
+#include "economy/IncrementalManager.h"
+#include "effects/CameraBgSetter.h"
+#include "flow/SavedKeys.h"
+#include "flow/SceneManagement.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/resources/Resources.h"
+#include "platform/services/Services.h"
+#include "tutorial/TutorialMarks.h"
+
+namespace {
+
+// Where pins may stand: inside the camera's view, below the stage bar and money, above the
+// shop buttons.
+constexpr float kMinX = -5.2f, kMaxX = 5.2f, kMinY = -6.5f, kMaxY = 7.5f;
+constexpr float kMinPinGap = 1.0f;
+// Every pin has a neighbour at most this far, so a short rope always has somewhere to go.
+constexpr float kMaxNeighbourGap = 2.5f;
+// A ball that drops onto a rope flatter than this stays on it: the board's friction (0.2, an
+// angle of 11.3 degrees) eats the slide, and the bounce keeps no speed to leave with.
+constexpr float kMinRopeTilt = 12.0f;
+// The rope the tutorial's second and third stages lay.
+constexpr float kMaxTutorialRope = 4.0f;
+constexpr float kMinGiftGap = 0.9f;
+constexpr float kTutorialRoom = 1.0f;  // around the tutorial's pins, no obstacle
+
+struct LayoutCase {
+    const char* path;
+    int useNewLevels;     // the remote switch under which the game builds this file
+    int number;           // the layout number in its family
+    int fewestObstacles;  // a board may have more
+    int mostObstacles;
+    bool portals;
+};
+
+const LayoutCase kLayouts[] = {
+    {"LevelData/Level1", 0, 1, 0, 0, false},     {"LevelData/Level2", 0, 2, 0, 0, false},
+    {"LevelData/Level3", 0, 3, 1, 1, false},     {"LevelDataNew/Level1", 1, 1, 0, 0, false},
+    {"LevelDataNew/Level2", 1, 2, 0, 0, false},  {"LevelDataNew/Level3", 1, 3, 1, 4, false},
+    {"LevelDataNew/Level4", 1, 4, 1, 4, false},  {"LevelDataNew/Level5", 1, 5, 1, 4, true},
+    {"LevelDataNew/Level6", 1, 6, 1, 4, true},   {"LevelDataNew/Level7", 1, 7, 1, 4, true},
+    {"LevelDataNew/Level8", 1, 8, 1, 4, true},   {"LevelDataNew/Level9", 1, 9, 1, 4, true},
+    {"LevelDataNew/Level10", 1, 10, 1, 4, true},
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.path;
+}
+
+std::string caseName(const ::testing::TestParamInfo<LayoutCase>& info) {
+    std::string name = info.param.useNewLevels == 0 ? "Old" : "New";
+    return name + std::to_string(info.param.number);
+}
+
+pb::Vec2 flat(const pb::GameObject* go) {
+    pb::Vec3 p = go->transform()->position();
+    return {p.x, p.y};
+}
+
+float gap(pb::Vec2 a, pb::Vec2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// Degrees between the line through a and b and the horizontal.
+float tilt(pb::Vec2 a, pb::Vec2 b) {
+    return std::atan2(std::fabs(a.y - b.y), std::fabs(a.x - b.x)) * 180.0f / 3.14159265f;
+}
+
+pb::GameObject* childOf(const pb::GameObject* parent, const char* name) {
+    pb::Transform* t = parent ? parent->transform()->find(name) : nullptr;
+    return t ? t->gameObject() : nullptr;
+}
+
+// One layout file loaded as the game loads it, in a fresh engine.
+class LayoutFile : public ::testing::TestWithParam<LayoutCase> {
+protected:
+    void SetUp() override {
+        pb::log::setSink([this](pb::log::Level level, std::string_view line) {
+            if (level >= pb::log::Level::Warn) warnings.emplace_back(line);
+        });
+        engine = std::make_unique<pb::Engine>();
+        content::registerAll(*engine);
+        root = engine->resources().load(GetParam().path);
+        ASSERT_TRUE(root) << GetParam().path;
+        pinsObject = childOf(root, "Pins");
+        ASSERT_TRUE(pinsObject);
+        pins = pinsObject->getComponent<Pins>();
+        ASSERT_TRUE(pins);
+        for (const auto& ref : pins->pins) listed.push_back(ref.get());
+        rope = childOf(childOf(root, "StartingRope"), "Rope");
+        ASSERT_TRUE(rope);
+        ASSERT_TRUE(rope->getComponent<Rope>());
+        ASSERT_EQ(rope->getComponent<Rope>()->handles.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            handles[i] = rope->getComponent<Rope>()->handles[static_cast<size_t>(i)].get();
+            ASSERT_TRUE(handles[i]);
+            ASSERT_TRUE(handles[i]->gameObject()->getComponent<Handle>());
+            ropePins[i] = handles[i]->gameObject()->getComponent<Handle>()->currentPin.get();
+        }
+        marks = childOf(root, "TutorialMarks")
+                    ? childOf(root, "TutorialMarks")->getComponent<TutorialMarks>()
+                    : nullptr;
+        ASSERT_TRUE(marks);
+    }
+    void TearDown() override {
+        engine.reset();
+        pb::log::setSink({});
+    }
+    bool isListed(const pb::GameObject* go) const {
+        return go && std::find(listed.begin(), listed.end(), go) != listed.end();
+    }
+    std::vector<pb::GameObject*> tutorialPins() const {
+        std::vector<pb::GameObject*> out = {ropePins[0], ropePins[1]};
+        for (const auto& p : marks->stagePins) out.push_back(p.get());
+        return out;
+    }
+
+    std::vector<std::string> warnings;
+    std::unique_ptr<pb::Engine> engine;
+    pb::GameObject* root = nullptr;
+    pb::GameObject* pinsObject = nullptr;
+    Pins* pins = nullptr;
+    std::vector<pb::GameObject*> listed;
+    pb::GameObject* rope = nullptr;
+    pb::Transform* handles[2] = {nullptr, nullptr};
+    pb::GameObject* ropePins[2] = {nullptr, nullptr};
+    TutorialMarks* marks = nullptr;
+};
+
+TEST_P(LayoutFile, LoadsWithoutAWarning) {
+    EXPECT_EQ(root->name(), "Level" + std::to_string(GetParam().number));
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+TEST_P(LayoutFile, ListsEveryPinOnceAndOnlyPins) {
+    EXPECT_GE(listed.size(), 14u);
+    EXPECT_LE(listed.size(), 30u);
+    std::set<const pb::GameObject*> distinct;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        pb::GameObject* pin = listed[i];
+        ASSERT_TRUE(pin) << "entry " << i << " leads nowhere";
+        EXPECT_TRUE(pin->getComponent<Pin>()) << pin->name();
+        EXPECT_TRUE(pin->compareTag("Pin")) << pin->name();
+        EXPECT_EQ(pin->transform()->parent(), pinsObject->transform()) << pin->name();
+        EXPECT_TRUE(distinct.insert(pin).second) << pin->name() << " is listed twice";
+    }
+    // A pin left out of the list has no position to save a rope on.
+    for (size_t i = 0; i < pinsObject->transform()->childCount(); ++i) {
+        pb::GameObject* child = pinsObject->transform()->child(i)->gameObject();
+        if (child->getComponent<Pin>()) {
+            EXPECT_TRUE(isListed(child)) << child->name();
+        }
+    }
+}
+
+TEST_P(LayoutFile, PinsStandInsideTheBoardApartAndWithNeighbours) {
+    for (size_t i = 0; i < listed.size(); ++i) {
+        pb::Vec2 p = flat(listed[i]);
+        EXPECT_GE(p.x, kMinX) << listed[i]->name();
+        EXPECT_LE(p.x, kMaxX) << listed[i]->name();
+        EXPECT_GE(p.y, kMinY) << listed[i]->name();
+        EXPECT_LE(p.y, kMaxY) << listed[i]->name();
+        EXPECT_FLOAT_EQ(listed[i]->transform()->position().z, 0.0f) << listed[i]->name();
+        float nearest = 1e9f;
+        for (size_t j = 0; j < listed.size(); ++j) {
+            if (i == j) continue;
+            float d = gap(p, flat(listed[j]));
+            nearest = std::min(nearest, d);
+            EXPECT_GE(d, kMinPinGap) << listed[i]->name() << " and " << listed[j]->name();
+        }
+        EXPECT_LE(nearest, kMaxNeighbourGap) << listed[i]->name() << " has no neighbour";
+    }
+}
+
+TEST_P(LayoutFile, NoTwoPinsMakeARopeLevelEnoughToHoldABall) {
+    for (size_t i = 0; i < listed.size(); ++i)
+        for (size_t j = i + 1; j < listed.size(); ++j) {
+            pb::Vec2 a = flat(listed[i]), b = flat(listed[j]);
+            if (gap(a, b) > content::kRopeMaxDistance) continue;
+            EXPECT_GE(tilt(a, b), kMinRopeTilt)
+                << listed[i]->name() << " and " << listed[j]->name();
+        }
+}
+
+TEST_P(LayoutFile, StartingRopeStandsOnTwoListedPinsWithinReach) {
+    ASSERT_TRUE(ropePins[0] && ropePins[1]);
+    EXPECT_NE(ropePins[0], ropePins[1]);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(isListed(ropePins[i])) << ropePins[i]->name();
+        EXPECT_TRUE(handles[i]->gameObject()->getComponent<Handle>()->firstSet);
+        EXPECT_TRUE(ropePins[i]->getComponent<Pin>()->isFull) << ropePins[i]->name();
+        pb::Vec3 h = handles[i]->position();
+        EXPECT_NEAR(gap({h.x, h.y}, flat(ropePins[i])), 0.0f, 1e-4f);
+    }
+    pb::Vec2 a = flat(ropePins[0]), b = flat(ropePins[1]);
+    EXPECT_LE(gap(a, b), content::kRopeMaxDistance);
+    EXPECT_GE(tilt(a, b), kMinRopeTilt);
+}
+
+TEST_P(LayoutFile, TutorialMarksAHandleOfTheStartingRopeAndThreeFreePins) {
+    pb::GameObject* handle = marks->stage1Handle.get();
+    ASSERT_TRUE(handle);
+    int moved = handle == handles[0]->gameObject()   ? 0
+                : handle == handles[1]->gameObject() ? 1
+                                                     : -1;
+    ASSERT_NE(moved, -1) << "the stage-1 handle is not a handle of the starting rope";
+    std::set<const pb::GameObject*> distinct(ropePins, ropePins + 2);
+    for (const auto& ref : marks->stagePins) {
+        pb::GameObject* pin = ref.get();
+        ASSERT_TRUE(pin);
+        EXPECT_TRUE(isListed(pin)) << pin->name();
+        EXPECT_FALSE(pin->getComponent<Pin>()->isFull) << pin->name();
+        EXPECT_TRUE(distinct.insert(pin).second) << pin->name() << " is already taken";
+    }
+    // Stage 1 moves the handle; the rope then spans the new pin and the one it kept.
+    pb::Vec2 kept = flat(ropePins[1 - moved]);
+    pb::Vec2 a = flat(marks->stagePins[0].get());
+    EXPECT_LE(gap(a, kept), content::kRopeMaxDistance);
+    EXPECT_GE(tilt(a, kept), kMinRopeTilt);
+    pb::Vec2 b = flat(marks->stagePins[1].get()), c = flat(marks->stagePins[2].get());
+    EXPECT_LE(gap(b, c), kMaxTutorialRope);
+}
+
+TEST_P(LayoutFile, GiftPointsStandInTheOpen) {
+    pb::GameObject* gifts = childOf(root, "GiftPoints");
+    ASSERT_TRUE(gifts);
+    size_t count = gifts->transform()->childCount();
+    EXPECT_GE(count, 4u);
+    EXPECT_LE(count, 6u);
+    for (size_t i = 0; i < count; ++i) {
+        pb::GameObject* g = gifts->transform()->child(i)->gameObject();
+        EXPECT_EQ(g->name(), "G" + std::to_string(i));
+        pb::Vec2 p = flat(g);
+        EXPECT_GE(p.x, kMinX);
+        EXPECT_LE(p.x, kMaxX);
+        EXPECT_GE(p.y, kMinY);
+        EXPECT_LE(p.y, kMaxY);
+        for (pb::GameObject* pin : listed)
+            EXPECT_GE(gap(p, flat(pin)), kMinGiftGap) << g->name() << " on " << pin->name();
+    }
+}
+
+TEST_P(LayoutFile, ObstaclesKeepClearOfTheTutorial) {
+    pb::GameObject* group = childOf(root, "Obstacles");
+    size_t count = group ? group->transform()->childCount() : 0;
+    EXPECT_GE(static_cast<int>(count), GetParam().fewestObstacles);
+    EXPECT_LE(static_cast<int>(count), GetParam().mostObstacles);
+    for (size_t i = 0; i < count; ++i) {
+        pb::GameObject* o = group->transform()->child(i)->gameObject();
+        EXPECT_TRUE(o->compareTag("Obstacle")) << o->name();
+        EXPECT_TRUE(o->getComponent<pb::Collider>()) << o->name();
+        for (pb::GameObject* pin : tutorialPins())
+            EXPECT_GE(gap(flat(o), flat(pin)), kTutorialRoom) << o->name() << " by " << pin->name();
+    }
+}
+
+TEST_P(LayoutFile, PortalsSendBallsUpOrSideways) {
+    pb::GameObject* pair = childOf(root, "PortalPair");
+    EXPECT_EQ(static_cast<bool>(pair), GetParam().portals);
+    if (!pair) return;
+    PortalPatrent* portals = pair->getComponent<PortalPatrent>();
+    ASSERT_TRUE(portals);
+    for (const auto& ref : portals->portals) {
+        pb::Transform* portal = ref.get();
+        ASSERT_TRUE(portal);
+        pb::Vec3 out = portal->forward();
+        EXPECT_NEAR(out.z, 0.0f, 1e-3f) << portal->gameObject()->name() << " leaves the board";
+        EXPECT_GE(out.y, -1e-3f) << portal->gameObject()->name() << " throws balls down";
+        pb::Vec2 p = flat(portal->gameObject());
+        EXPECT_GE(p.y, kMinY);
+        for (pb::GameObject* pin : tutorialPins())
+            EXPECT_GE(gap(p, flat(pin)), kTutorialRoom) << portal->gameObject()->name();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, LayoutFile, ::testing::ValuesIn(kLayouts), caseName);
+
+TEST(Layouts, EachOfAFamilyHasItsOwnBackground) {
+    pb::Engine engine;
+    content::registerAll(engine);
+    std::set<std::pair<int, int>> seen;
+    for (const LayoutCase& c : kLayouts) {
+        pb::GameObject* root = engine.resources().load(c.path);
+        ASSERT_TRUE(root) << c.path;
+        pb::GameObject* bg = childOf(root, "Background");
+        ASSERT_TRUE(bg && bg->getComponent<CameraBgSetter>()) << c.path;
+        int index = bg->getComponent<CameraBgSetter>()->index;
+        EXPECT_GE(index, 0) << c.path;
+        EXPECT_LE(index, 9) << c.path;
+        EXPECT_TRUE(seen.insert({c.useNewLevels, index}).second) << c.path << " repeats " << index;
+    }
+}
+
+// The play scene straight away, as a returning player sees it.
+TEST(Layouts, TheFirstBoardEarnsFromItsStartingRope) {
+    pb::log::setLevel(pb::log::Level::Error);
+    pb::Engine engine;
+    content::registerAll(engine);
+    pb::prefs().setInt(keys::kTutorial, 1);
+    engine.loadScene(SceneManagement::kPlayScene);
+    engine.runFor(20);
+    IncrementalManager* money = pb::engine().findObjectOfType<IncrementalManager>(true);
+    ASSERT_TRUE(money);
+    EXPECT_GT(money->totalMoney, 0);
+    pb::log::setLevel(pb::log::Level::Info);
+}
+
+// A board of one layout started from the boot scene, with the ropes the store names.
+class LayoutPlay : public ::testing::TestWithParam<LayoutCase> {
+protected:
+    struct SavedRope {
+        int index, handle1, handle2;
+    };
+    int64_t earnedAfter(double seconds, int balls, const std::vector<SavedRope>& ropes) {
+        pb::log::setLevel(pb::log::Level::Error);
+        pb::Engine engine;
+        content::registerAll(engine);
+        const LayoutCase& c = GetParam();
+        engine.services().remote->set(keys::remote::kUseNewLevels, c.useNewLevels);
+        std::string only = std::to_string(c.number);
+        engine.services().remote->set(
+            keys::remote::kLevelOptions,
+            R"({"uniqueLevels":[)" + only + R"(],"recurringLevels":[)" + only + "]}");
+        pb::prefs().setInt(keys::kTutorial, 1);
+        pb::prefs().setInt(keys::kSceneSaved, c.useNewLevels == 0 ? c.number : 1);
+        pb::prefs().setInt(keys::ballCount(1), balls);
+        if (!ropes.empty())
+            pb::prefs().setInt(keys::kLoadedRopeCount, static_cast<int>(ropes.size()));
+        for (const SavedRope& r : ropes) {
+            pb::prefs().setInt(keys::rope(r.index), 1);
+            pb::prefs().setInt(keys::ropeHandle1(r.index), r.handle1);
+            pb::prefs().setInt(keys::ropeHandle2(r.index), r.handle2);
+        }
+        engine.loadScene(content::kBootScene);
+        engine.frames(2);
+        EXPECT_EQ(SceneManagement::builtLayout(), c.path);
+        engine.runFor(seconds);
+        IncrementalManager* money = pb::engine().findObjectOfType<IncrementalManager>(true);
+        pb::log::setLevel(pb::log::Level::Info);
+        return money ? money->totalMoney : -1;
+    }
+    // The pin list positions of the starting rope's pins and the tutorial's, read from the file.
+    struct Marks {
+        int ropePins[2];
+        int moved;
+        int stage[3];
+    };
+    Marks marks() {
+        pb::Engine engine;
+        content::registerAll(engine);
+        pb::GameObject* root = engine.resources().load(GetParam().path);
+        Marks m{};
+        if (!root) {
+            ADD_FAILURE() << GetParam().path;
+            return m;
+        }
+        Pins* pins = childOf(root, "Pins")->getComponent<Pins>();
+        Rope* rope = childOf(childOf(root, "StartingRope"), "Rope")->getComponent<Rope>();
+        TutorialMarks* t = childOf(root, "TutorialMarks")->getComponent<TutorialMarks>();
+        for (int i = 0; i < 2; ++i) {
+            pb::GameObject* h = rope->handles[static_cast<size_t>(i)].get()->gameObject();
+            m.ropePins[i] = pins->indexOf(h->getComponent<Handle>()->currentPin.get());
+            if (h == t->stage1Handle.get()) m.moved = i;
+        }
+        for (int i = 0; i < 3; ++i)
+            m.stage[i] = pins->indexOf(t->stagePins[static_cast<size_t>(i)].get());
+        return m;
+    }
+};
+
+TEST_P(LayoutPlay, TheFirstThrowsStrikeTheStartingRope) {
+    EXPECT_GT(earnedAfter(4, 1, {}), 0);
+}
+
+TEST_P(LayoutPlay, EachTutorialStageLaysARopeThatEarnsMore) {
+    Marks m = marks();
+    int first[2] = {m.ropePins[0], m.ropePins[1]};
+    first[m.moved] = m.stage[0];
+    const SavedRope stage1 = {0, first[0], first[1]};
+    const SavedRope stage3 = {1, m.stage[1], m.stage[2]};
+    int64_t built = earnedAfter(30, 3, {});
+    int64_t moved = earnedAfter(30, 3, {stage1});
+    int64_t laid = earnedAfter(30, 3, {stage1, stage3});
+    EXPECT_GT(moved, built);
+    EXPECT_GT(laid, moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, LayoutPlay, ::testing::ValuesIn(kLayouts), caseName);
+
+}  // namespace
