@@ -152,7 +152,11 @@ pb::GameObject* buildRope() {
     auto* collider = child(root, "RopeCollider");
     collider->setTag("RopeCollider");
     collider->transform()->setLocalScale({0.2f, 0.2f, 1.0f});
-    collider->addComponent<pb::BoxCollider>();
+    // Some bounce in the rope itself: a ball meeting a flat rope then leaves the contact moving,
+    // and the ball's own bounce rule sends it on; without it a ball could come to rest there.
+    auto* box = collider->addComponent<pb::BoxCollider>();
+    box->setBounciness(0.6f);
+    box->setFriction(0);
     collider->setActive(false);
     rope->ropeCollider = collider->transform();
     return root;

@@ -6,9 +6,11 @@
 #include "board/Pin.h"
 #include "board/Pins.h"
 #include "board/Rope.h"
+#include "content/Templates.h"
 #include "flow/GameManager.h"
 #include "flow/RemoteManager.h"
 #include "flow/SceneManagement.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace {
 
@@ -124,6 +126,38 @@ TEST_F(Dragging, ADeliveredRopeSetOnTwoPinsComesBackOnThemAfterARestart) {
     EXPECT_TRUE(newPins[static_cast<size_t>(a)].get()->getComponent<Pin>()->isFull);
     EXPECT_TRUE(newPins[static_cast<size_t>(b)].get()->getComponent<Pin>()->isFull);
     EXPECT_EQ(thrower()->loadedRopeCount, 2);
+}
+
+}  // namespace
+
+namespace {
+
+using gametest::PlayScene;
+
+TEST_F(PlayScene, ABallDroppedOnAFlatRopeKeepsBouncing) {
+    pb::InstantiateArgs at;
+    at.position = pb::Vec3{0, -3, 0};
+    pb::GameObject* ropeObject = pb::Instantiate(content::templates().rope.get(), at);
+    engine->frame(gametest::kFrame);
+    Rope* rope = ropeObject->getComponent<Rope>();
+    rope->handles[0].get()->setPosition({-1.5f, -3, 0});
+    rope->handles[1].get()->setPosition({1.5f, -3, 0});
+    for (auto& h : rope->handles) h.get()->gameObject()->getComponent<Handle>()->firstSet = true;
+    rope->SetLineColor();
+    rope->SetCollieder();
+
+    pb::GameObject* ball = pb::Instantiate(content::templates().ball.get(), at);
+    ball->transform()->setPosition({0, -2.2f, 0});
+    auto* rb = ball->getComponent<pb::Rigidbody>();
+    rb->setKinematic(false);
+    rb->setUseGravity(true);
+    engine->runFor(3);
+    float highest = -100;
+    for (int i = 0; i < 120; ++i) {
+        engine->frame(gametest::kFrame);
+        highest = std::max(highest, ball->transform()->position().y);
+    }
+    EXPECT_GT(highest, -1.5f) << "the ball still leaves the rope at speed";
 }
 
 }  // namespace
