@@ -7,6 +7,7 @@
 #include "board/HandleImageRotator.h"
 #include "board/RigAnchor.h"
 #include "board/Rope.h"
+#include "board/RopeTension.h"
 #include "content/Layers.h"
 #include "content/Palette.h"
 #include "economy/EarnIndicator.h"
@@ -96,6 +97,7 @@ pb::GameObject* buildRope() {
     rope->doubleMateial = palette::ropeCloner();
     rope->maxDistance = kRopeMaxDistance;
     rope->force = 0.6f;
+    root->addComponent<RopeTension>();
     auto* line = root->addComponent<pb::LineRenderer>();
     line->setWidth(0.16f);
     line->setMaterial(rope->normalMaterial);
@@ -173,7 +175,7 @@ void layRopeRigs(pb::GameObject& root) {
     for (size_t k = 0; k < n; ++k) {
         float t = static_cast<float>(k) / static_cast<float>(n - 1);
         // A gentle sag, so a fresh rope looks hung rather than drawn with a ruler.
-        float sag = 0.25f * 4 * t * (1 - t);
+        float sag = 0.12f * 4 * t * (1 - t);
         pb::Vec3 p = pb::lerp(a, b, t) - pb::Vec3{0, sag, 0};
         rope->rigs[k].get()->setLocalPosition(p);
     }

@@ -50,7 +50,18 @@ void Physics::Impl::syncJoints() {
             world.DestroyJoint(st->joint);
             st->joint = nullptr;
         }
-        if (st->joint || !ba || !bb || ba == bb) continue;
+        if (st->joint) {
+            // Lengths the game changed since the last step.
+            auto* dj = static_cast<b2DistanceJoint*>(st->joint);
+            if (dj->GetMaxLength() != j->maxLength || dj->GetMinLength() != j->minLength ||
+                dj->GetLength() != j->length) {
+                dj->SetMaxLength(j->maxLength);
+                dj->SetMinLength(j->minLength);
+                dj->SetLength(j->length);
+            }
+            continue;
+        }
+        if (!ba || !bb || ba == bb) continue;
         b2DistanceJointDef def;
         def.Initialize(ba, bb, ba->GetPosition(), bb->GetPosition());
         def.length = j->length;
