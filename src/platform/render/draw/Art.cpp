@@ -1,0 +1,95 @@
+#include "platform/render/draw/Art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/render/draw/ArtPictures.h"
+
+namespace pb {
+
+namespace {
+// Pictures larger than this (a sprite stretched over a whole screen by mistake) are refused
+// rather than painted: the drawing falls back to a plain fill.
+constexpr int kMaxSide = 4096;
+}  // namespace
+
+size_t Art::KeyHash::operator()(const Key& k) const {
+    size_t h = std::hash<std::string>()(k.name);
+    auto mixIn = [&h](uint64_t v) {
+        h ^= std::hash<uint64_t>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    };
+    mixIn(static_cast<uint64_t>(k.kind));
+    mixIn((static_cast<uint64_t>(static_cast<uint32_t>(k.width)) << 32) |
+          static_cast<uint32_t>(k.height));
+    mixIn((static_cast<uint64_t>(k.rgb) << 16) ^ (static_cast<uint64_t>(k.phase) << 8) ^
+          static_cast<uint64_t>(k.emission));
+    return h;
+}
+
+Art::Art(size_t byteBudget) : budget_(byteBudget) {}
+
+void Art::clear() {
+    index_.clear();
+    entries_.clear();
+    bytes_ = 0;
+}
+
+std::shared_ptr<const PixelImage> Art::get(ArtKind kind, std::string_view name, int width,
+                                           int height, Color color, int phase, float emission) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+    auto channel = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    probe_.kind = kind;
+    probe_.name.assign(name);
+    probe_.width = width;
+    probe_.height = height;
+    probe_.rgb = (channel(color.r) << 16) | (channel(color.g) << 8) | channel(color.b);
+    probe_.phase = ((phase % kPhases) + kPhases) % kPhases;
+    probe_.emission = static_cast<int>(std::lround(std::clamp(emission, 0.0f, 1.0f) * 20.0f));
+
+    if (auto it = index_.find(probe_); it != index_.end()) {
+        entries_.splice(entries_.begin(), entries_, it->second);
+        return it->second->image;
+    }
+
+    // Paint from the quantised key, so equal keys give equal pictures.
+    Color c{static_cast<float>((probe_.rgb >> 16) & 0xFF) / 255.0f,
+            static_cast<float>((probe_.rgb >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(probe_.rgb & 0xFF) / 255.0f, 1};
+    float scroll = static_cast<float>(probe_.phase) / kPhases;
+    float glow = static_cast<float>(probe_.emission) / 20.0f;
+    PixelImage picture;
+    switch (kind) {
+        case ArtKind::Ball:
+            picture = art::ball(width, name, c, scroll, glow);
+            break;
+        case ArtKind::Disc:
+            picture = art::disc(width, name, c, scroll, glow);
+            break;
+        case ArtKind::Block:
+            picture = art::block(width, height, name, c);
+            break;
+        case ArtKind::Sprite:
+            picture = art::sprite(width, height, name, c);
+            break;
+        case ArtKind::Halo:
+            picture = art::halo(width);
+            break;
+    }
+    auto image = std::make_shared<const PixelImage>(std::move(picture));
+    entries_.push_front({probe_, image});
+    index_.emplace(probe_, entries_.begin());
+    bytes_ += image->bytes();
+    // Keep the newest picture even when it alone is over the budget.
+    while (bytes_ > budget_ && entries_.size() > 1) {
+        Entry& last = entries_.back();
+        bytes_ -= last.image->bytes();
+        index_.erase(last.key);
+        entries_.pop_back();
+    }
+    return image;
+}
+
+}  // namespace pb

@@ -1,0 +1,65 @@
+// The pictures the renderer draws with, painted once per look, size and colour and kept for
+// later frames (least recently used ones go first once the cache holds more than its budget).
+//
+// Colours are baked in (only their red, green and blue: the drawing applies alpha, so fades
+// cost nothing). Sizes are whole pixels, exactly as drawn, so a picture is copied one to one.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/math/Vector.h"
+#include "platform/render/draw/PixelImage.h"
+
+namespace pb {
+
+enum class ArtKind : uint8_t { Ball, Disc, Block, Sprite, Halo };
+
+class Art {
+public:
+    // Steps of a looping scroll or turn (a rainbow's bands, a portal's swirl).
+    static constexpr int kPhases = 32;
+
+    explicit Art(size_t byteBudget = size_t{96} << 20);
+
+    // The picture of `name` as `kind` at `width` x `height` pixels. `phase` (0 to kPhases - 1)
+    // picks the step of a scrolling look; `emission` 0 to 1.
+    std::shared_ptr<const PixelImage> get(ArtKind kind, std::string_view name, int width,
+                                          int height, Color color, int phase = 0,
+                                          float emission = 0);
+
+    size_t count() const { return entries_.size(); }
+    size_t bytes() const { return bytes_; }
+    size_t byteBudget() const { return budget_; }
+    void clear();
+
+private:
+    struct Key {
+        ArtKind kind = ArtKind::Sprite;
+        std::string name;
+        int width = 0, height = 0;
+        uint32_t rgb = 0;
+        int phase = 0;
+        int emission = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        Key key;
+        std::shared_ptr<const PixelImage> image;
+    };
+
+    std::list<Entry> entries_;  // most recently used first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+    size_t bytes_ = 0;
+    size_t budget_;
+    Key probe_;  // reused for lookups, so a hit allocates nothing
+};
+
+}  // namespace pb

@@ -1,0 +1,638 @@
+#include "platform/render/draw/WorldPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Glow.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/TextMesh.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/render/draw/Art.h"
+#include "platform/render/draw/ArtPictures.h"
+#include "platform/render/draw/DrawList.h"
+#include "platform/render/draw/TextCache.h"
+#include "platform/render/draw/TextPainter.h"
+#include "platform/render/draw/ViewMapping.h"
+
+namespace pb {
+
+namespace {
+
+// What a renderer without a material looks like.
+const Material& defaultMaterial() {
+    static const Material m = [] {
+        Material d;
+        d.name = "Default";
+        d.color = {0.92f, 0.92f, 0.95f, 1};
+        return d;
+    }();
+    return m;
+}
+
+Color times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+Color darker(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+Color lighter(Color c, float t) {
+    return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
+}
+float frac(float v) {
+    return v - std::floor(v);
+}
+int phaseOf(float scroll) {
+    return static_cast<int>(std::floor(frac(scroll) * Art::kPhases)) % Art::kPhases;
+}
+float maxScale(Vec3 s) {
+    return std::max(std::fabs(s.x), std::fabs(s.y));
+}
+bool outside(const DrawList& list, float x0, float y0, float x1, float y1) {
+    return x1 < 0 || y1 < 0 || x0 > static_cast<float>(list.width()) ||
+           y0 > static_cast<float>(list.height());
+}
+Vec2 lerp2(Vec2 a, Vec2 b, float t) {
+    return a + (b - a) * t;
+}
+Vec2 unit(Vec2 v) {
+    float l = v.length();
+    return l > 1e-5f ? v / l : Vec2{1, 0};
+}
+Vec2 catmullRom(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float t) {
+    float t2 = t * t, t3 = t2 * t;
+    return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
+            (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
+           0.5f;
+}
+uint32_t hash32(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+const Color kNotchOutline{0.14f, 0.12f, 0.3f, 0.85f};
+const Color kNotch{0.3f, 0.62f, 1.0f, 1};
+
+}  // namespace
+
+void WorldPass::add(Kind kind, Component* c, float depth, int order, int rank) {
+    Item item;
+    item.depth = std::llround(static_cast<double>(depth) * 1000.0);
+    item.order = order;
+    item.rank = rank;
+    item.seq = static_cast<uint32_t>(items_.size());
+    item.kind = kind;
+    item.component = c;
+    items_.push_back(item);
+}
+
+float WorldPass::lineDepth(const LineRenderer& line, const ViewMapping& view) {
+    Transform* t = line.transform();
+    Vec3 pos = t->position(), scl = t->lossyScale();
+    Quat rot = t->rotation();
+    float sum = 0;
+    int seen = 0;
+    for (const Vec3& p : line.positions()) {
+        Vec3 w = line.useWorldSpace() ? p : pos + rot * scale(scl, p);
+        Vec2 s;
+        float d;
+        if (view.project(w, s, d)) {
+            sum += d;
+            ++seen;
+        }
+    }
+    return seen ? sum / static_cast<float>(seen) : -1.0f;
+}
+
+void WorldPass::collect(GameObject* root, const ViewMapping& view) {
+    stack_.clear();
+    stack_.push_back(root);
+    while (!stack_.empty()) {
+        GameObject* go = stack_.back();
+        stack_.pop_back();
+        if (!go->activeInHierarchy()) continue;
+        Transform* t = go->transform();
+        for (size_t i = t->childCount(); i-- > 0;) stack_.push_back(t->child(i)->gameObject());
+        bool projected = false, visible = false;
+        float depth = 0;
+        auto depthHere = [&] {
+            if (!projected) {
+                projected = true;
+                Vec2 s;
+                visible = view.project(t->position(), s, depth);
+            }
+            return visible;
+        };
+        for (const auto& owned : go->components()) {
+            Component* c = owned.get();
+            if (c == t || !c->enabled()) continue;
+            switch (classify(*c)) {
+                case Kind::Mesh: {
+                    auto* mesh = static_cast<MeshRenderer*>(c);
+                    bool flat =
+                        mesh->shape() == MeshShape::Disc || mesh->shape() == MeshShape::Quad;
+                    if (depthHere()) add(Kind::Mesh, c, depth, mesh->sortingOrder(), flat ? 0 : 4);
+                    break;
+                }
+                case Kind::Trail:
+                    if (depthHere()) add(Kind::Trail, c, depth, 0, 1);
+                    break;
+                case Kind::Line: {
+                    float d = lineDepth(*static_cast<LineRenderer*>(c), view);
+                    if (d > 0) add(Kind::Line, c, d, 0, 2);
+                    break;
+                }
+                case Kind::Glow:
+                    if (depthHere()) add(Kind::Glow, c, depth, 0, 3);
+                    break;
+                case Kind::Particles:
+                    if (static_cast<ParticleSystem*>(c)->isPlaying() && depthHere())
+                        add(Kind::Particles, c, depth, 0, 5);
+                    break;
+                case Kind::Text:
+                    if (depthHere()) add(Kind::Text, c, depth, 0, 6);
+                    break;
+                case Kind::None:
+                    break;
+            }
+        }
+    }
+}
+
+WorldPass::Kind WorldPass::classify(Component& c) {
+    // One dynamic_cast chain per component type, remembered by its type: the walk meets
+    // thousands of components a frame but only a few dozen types.
+    const std::type_info* type = &typeid(c);
+    if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+    Kind kind = Kind::None;
+    if (dynamic_cast<MeshRenderer*>(&c)) {
+        kind = Kind::Mesh;
+    } else if (dynamic_cast<TrailRenderer*>(&c)) {
+        kind = Kind::Trail;
+    } else if (dynamic_cast<LineRenderer*>(&c)) {
+        kind = Kind::Line;
+    } else if (dynamic_cast<Glow*>(&c)) {
+        kind = Kind::Glow;
+    } else if (dynamic_cast<ParticleSystem*>(&c)) {
+        kind = Kind::Particles;
+    } else if (dynamic_cast<TextMesh*>(&c)) {
+        kind = Kind::Text;
+    }
+    kinds_.emplace(type, kind);
+    return kind;
+}
+
+void WorldPass::record(DrawList& list, const ViewMapping& view) {
+    if (!view.hasCamera) return;
+    list_ = &list;
+    view_ = &view;
+    Engine& e = engine();
+    time_ = e.time().time();
+    items_.clear();
+    collectScene(e.activeScene(), view);
+    if (e.activeScene() != kPersistentScene) collectScene(kPersistentScene, view);
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.rank != b.rank) return a.rank < b.rank;
+        return a.seq < b.seq;
+    });
+    for (const Item& item : items_) {
+        Component* c = item.component;
+        switch (item.kind) {
+            case Kind::Mesh:
+                drawMesh(static_cast<MeshRenderer&>(*c));
+                break;
+            case Kind::Trail:
+                drawTrail(static_cast<TrailRenderer&>(*c));
+                break;
+            case Kind::Line:
+                drawLine(static_cast<LineRenderer&>(*c));
+                break;
+            case Kind::Glow:
+                drawGlow(static_cast<Glow&>(*c));
+                break;
+            case Kind::Particles:
+                drawParticles(static_cast<ParticleSystem&>(*c));
+                break;
+            case Kind::Text:
+                drawText(static_cast<TextMesh&>(*c));
+                break;
+            case Kind::None:
+                break;
+        }
+    }
+    list_ = nullptr;
+    view_ = nullptr;
+}
+
+void WorldPass::collectScene(SceneId scene, const ViewMapping& view) {
+    for (GameObject* root : engine().roots(scene)) collect(root, view);
+}
+
+// --- meshes ----------------------------------------------------------------------------------
+
+size_t WorldPass::MemoHash::operator()(const MemoKey& k) const {
+    size_t h = std::hash<const void*>()(k.material);
+    h ^= (static_cast<size_t>(k.width) * 0x9e3779b1u) ^ (static_cast<size_t>(k.height) << 20) ^
+         (static_cast<size_t>(k.phase) << 40) ^ (static_cast<size_t>(k.kind) << 56);
+    return h;
+}
+
+std::shared_ptr<const PixelImage> WorldPass::sprite(ArtKind kind, const Material& mat, int w, int h,
+                                                    int phase) {
+    // Most renderers share a few materials: remember their pictures by material, so a ball
+    // costs a lookup by address rather than by name.
+    if (memo_.size() > 4096) memo_.clear();
+    Memo& m = memo_[MemoKey{&mat, w, h, phase, kind}];
+    if (!m.image || !(m.color == mat.color) || m.emission != mat.emission ||
+        m.texture != mat.texture) {
+        m.image = art_.get(kind, mat.texture, w, h, mat.color, phase, mat.emission);
+        m.color = mat.color;
+        m.emission = mat.emission;
+        m.texture = mat.texture;
+    }
+    return m.image;
+}
+
+void WorldPass::drawMesh(MeshRenderer& mesh) {
+    const Material& mat = mesh.sharedMaterial() ? *mesh.sharedMaterial() : defaultMaterial();
+    Transform* t = mesh.transform();
+    Vec3 pos = t->position(), scl = t->lossyScale();
+    Vec2 c;
+    float depth;
+    if (!view_->project(pos, c, depth)) return;
+    float ppu = view_->pixelsPerUnit(depth);
+    Blend blend = mat.additive ? Blend::Additive : Blend::Normal;
+    Color fade = Color::white().withAlpha(mat.color.a);
+    const std::string& look = mat.texture;
+
+    switch (mesh.shape()) {
+        case MeshShape::Sphere: {
+            int size = std::max(1, static_cast<int>(std::lround(maxScale(scl) * ppu)));
+            float x0 = std::round(c.x - static_cast<float>(size) * 0.5f);
+            float y0 = std::round(c.y - static_cast<float>(size) * 0.5f);
+            float s = static_cast<float>(size);
+            if (outside(*list_, x0, y0, x0 + s, y0 + s)) return;
+            int phase = look == "rainbow" ? phaseOf(mat.mainTextureOffset.x) : 0;
+            list_->blit(sprite(ArtKind::Ball, mat, size, size, phase), x0, y0, x0 + s, y0 + s, fade,
+                        blend);
+            return;
+        }
+        case MeshShape::Disc: {
+            float diameter = maxScale(scl) * ppu;
+            int size =
+                std::max(1, static_cast<int>(std::lround(diameter * art::discPadding(look))));
+            float x0 = std::round(c.x - static_cast<float>(size) * 0.5f);
+            float y0 = std::round(c.y - static_cast<float>(size) * 0.5f);
+            float s = static_cast<float>(size);
+            if (outside(*list_, x0, y0, x0 + s, y0 + s)) return;
+            // A portal's swirl turns once every two seconds of game time.
+            int phase = look == "portal" ? static_cast<int>(std::fmod(time_ * 16.0, 32.0)) : 0;
+            list_->blit(sprite(ArtKind::Disc, mat, size, size, phase), x0, y0, x0 + s, y0 + s, fade,
+                        blend);
+            if (look == "handle") {
+                // The notch turns with the object about the view axis.
+                float a = t->rotation().planarAngleDegrees() * kDeg2Rad;
+                Vec2 at = c + Vec2{std::cos(a), -std::sin(a)} * (diameter * 0.5f * 0.79f);
+                float r = std::max(1.0f, diameter * 0.5f * 0.13f);
+                list_->circle(at, r + std::max(1.0f, diameter * 0.025f),
+                              kNotchOutline.withAlpha(kNotchOutline.a * mat.color.a));
+                list_->circle(at, r, kNotch.withAlpha(mat.color.a));
+            }
+            return;
+        }
+        case MeshShape::Capsule: {
+            Quat rot = t->rotation();
+            Vec2 a, b;
+            float da, db;
+            if (!view_->project(pos + rot * Vec3{0, 0.5f * scl.y, 0}, a, da) ||
+                !view_->project(pos + rot * Vec3{0, -0.5f * scl.y, 0}, b, db))
+                return;
+            float r = 0.5f * std::max(std::fabs(scl.x), std::fabs(scl.z)) * ppu;
+            Color base = mat.color;
+            list_->capsule(a, b, r, darker(base, 0.7f), blend);
+            list_->capsule(a, b, r * 0.86f, base, blend);
+            Vec2 shift{-r * 0.3f, -r * 0.2f};
+            list_->capsule(a + shift, b + shift, r * 0.28f,
+                           lighter(base, 0.4f).withAlpha(base.a * 0.7f), blend);
+            return;
+        }
+        case MeshShape::Cube:
+        case MeshShape::Quad:
+        case MeshShape::Cylinder:
+            break;
+    }
+
+    // Boxes: the face turned most toward the camera, projected corner by corner.
+    Quat rot = t->rotation();
+    Vec3 half =
+        mesh.shape() == MeshShape::Cylinder ? Vec3{0.5f, 1.0f, 0.5f} : Vec3{0.5f, 0.5f, 0.5f};
+    int axis = 2;
+    float sign = -1;
+    if (mesh.shape() != MeshShape::Quad) {
+        Vec3 viewDir = view_->cameraInverse.inverse() * Vec3::forward();
+        float best = 2;
+        for (int a = 0; a < 3; ++a) {
+            for (float s : {-1.0f, 1.0f}) {
+                Vec3 n = a == 0 ? Vec3{s, 0, 0} : (a == 1 ? Vec3{0, s, 0} : Vec3{0, 0, s});
+                float facing = dot(rot * n, viewDir);
+                if (facing < best - 1e-4f) {
+                    best = facing;
+                    axis = a;
+                    sign = s;
+                }
+            }
+        }
+    }
+    float depthOffset = mesh.shape() == MeshShape::Quad ? 0.0f : 1.0f;
+    // The face's own two axes: across and up as it faces the camera.
+    int ua = axis == 0 ? 2 : 0, va = axis == 1 ? 2 : 1;
+    auto corner = [&](float u, float v) {
+        float h[3] = {half.x, half.y, half.z};
+        float l[3] = {0, 0, 0};
+        l[axis] = sign * h[axis] * depthOffset;
+        l[ua] = u * h[ua];
+        l[va] = v * h[va];
+        return pos + rot * scale(scl, Vec3{l[0], l[1], l[2]});
+    };
+    Vec2 q[4];
+    const float us[4] = {-1, 1, 1, -1}, vs[4] = {1, 1, -1, -1};
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+        float d;
+        if (!view_->project(corner(us[i], vs[i]), q[i], d)) return;
+        minX = std::min(minX, q[i].x);
+        minY = std::min(minY, q[i].y);
+        maxX = std::max(maxX, q[i].x);
+        maxY = std::max(maxY, q[i].y);
+    }
+    if (outside(*list_, minX, minY, maxX, maxY)) return;
+    Vec2 e1 = q[1] - q[0], e2 = q[3] - q[0];
+    float w = e1.length(), h = e2.length();
+    if (w < 0.5f || h < 0.5f) return;
+    int iw = std::max(1, static_cast<int>(std::lround(w)));
+    int ih = std::max(1, static_cast<int>(std::lround(h)));
+    auto img = sprite(ArtKind::Block, mat, iw, ih, 0);
+    if (!img) return;
+    if (std::fabs(e1.y) < 0.35f && std::fabs(e2.x) < 0.35f) {
+        float x0 = std::round(minX), y0 = std::round(minY);
+        list_->blit(img, x0, y0, x0 + static_cast<float>(iw), y0 + static_cast<float>(ih), fade,
+                    blend);
+        return;
+    }
+    float fw = static_cast<float>(iw), fh = static_cast<float>(ih);
+    list_->beginTriangles();
+    list_->vertex(q[0].x, q[0].y, fade, 0, 0);
+    list_->vertex(q[1].x, q[1].y, fade, fw, 0);
+    list_->vertex(q[2].x, q[2].y, fade, fw, fh);
+    list_->vertex(q[0].x, q[0].y, fade, 0, 0);
+    list_->vertex(q[2].x, q[2].y, fade, fw, fh);
+    list_->vertex(q[3].x, q[3].y, fade, 0, fh);
+    list_->endTriangles(img, blend, true);
+}
+
+// --- lines and trails --------------------------------------------------------------------------
+
+void WorldPass::drawLine(LineRenderer& line) {
+    const auto& pts = line.positions();
+    size_t n = pts.size();
+    if (n < 2) return;
+    Transform* t = line.transform();
+    Vec3 pos = t->position(), scl = t->lossyScale();
+    Quat rot = t->rotation();
+    points_.clear();
+    widths_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 w = line.useWorldSpace() ? pts[i] : pos + rot * scale(scl, pts[i]);
+        Vec2 s;
+        float d;
+        if (!view_->project(w, s, d)) continue;
+        float k = static_cast<float>(i) / static_cast<float>(n - 1);
+        float width = line.startWidth() + (line.endWidth() - line.startWidth()) * k;
+        points_.push_back(s);
+        widths_.push_back(std::max(0.0f, width) * view_->pixelsPerUnit(d));
+    }
+    if (points_.size() < 2) return;
+    const Material* mat = line.material().get();
+    Color color = times(mat ? mat->color : Color::white(), line.color());
+    strokeLine(mat ? mat->texture.c_str() : "", color, mat ? mat->mainTextureOffset.x : 0.0f);
+}
+
+void WorldPass::strokeLine(const char* texture, Color color, float scroll) {
+    // A smooth curve through the points: a few steps of a Catmull-Rom spline per segment.
+    size_t n = points_.size();
+    smooth_.clear();
+    smoothWidths_.clear();
+    smooth_.push_back(points_[0]);
+    smoothWidths_.push_back(widths_[0]);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        Vec2 p0 = points_[i > 0 ? i - 1 : 0], p1 = points_[i], p2 = points_[i + 1];
+        Vec2 p3 = points_[i + 2 < n ? i + 2 : n - 1];
+        int steps = std::clamp(static_cast<int>((p2 - p1).length() / 8.0f), 1, 12);
+        for (int s = 1; s <= steps; ++s) {
+            float k = static_cast<float>(s) / static_cast<float>(steps);
+            smooth_.push_back(catmullRom(p0, p1, p2, p3, k));
+            smoothWidths_.push_back(widths_[i] + (widths_[i + 1] - widths_[i]) * k);
+        }
+    }
+    size_t m = smooth_.size();
+    // One layer of the line: a solid strip with round ends, and round joins where the line
+    // turns sharply (the smoothing leaves only gentle bends elsewhere).
+    auto layer = [&](float widthFactor, Color c) {
+        list_->beginStrip();
+        for (size_t k = 0; k < m; ++k)
+            list_->stripPoint(smooth_[k], std::max(0.5f, 0.5f * smoothWidths_[k] * widthFactor));
+        list_->endStrip(c, StripStyle::Solid);
+        for (size_t k = 0; k < m; ++k) {
+            bool end = k == 0 || k + 1 == m;
+            if (!end) {
+                Vec2 in = unit(smooth_[k] - smooth_[k - 1]),
+                     out = unit(smooth_[k + 1] - smooth_[k]);
+                if (in.x * out.x + in.y * out.y > 0.87f) continue;  // under 30 degrees
+            }
+            list_->circle(smooth_[k], std::max(0.5f, 0.5f * smoothWidths_[k] * widthFactor), c);
+        }
+    };
+    std::string_view look(texture);
+    if (look == "rope") {
+        layer(1.0f, darker(color, 0.62f));
+        layer(0.7f, color);
+        layer(0.22f, lighter(color, 0.45f).withAlpha(color.a * 0.6f));
+        return;
+    }
+    if (look != "rope_cloner") {
+        layer(1.0f, color);
+        return;
+    }
+    layer(1.0f, darker(color, 0.5f));
+    layer(0.72f, color);
+    // Chevrons slide along the rope with the texture offset, one every few widths.
+    float total = 0, widthSum = 0;
+    for (size_t k = 0; k + 1 < m; ++k) total += (smooth_[k + 1] - smooth_[k]).length();
+    for (float w : smoothWidths_) widthSum += w;
+    float width = widthSum / static_cast<float>(m);
+    if (total <= 0 || width < 1) return;
+    float period = std::max(6.0f, width * 2.6f);
+    float phase = frac(scroll);
+    Color mark = lighter(color, 0.75f).withAlpha(color.a * 0.9f);
+    size_t seg = 0;
+    float segStart = 0;
+    for (float at = (1 - phase) * period * 0.999f; at < total; at += period) {
+        while (seg + 2 < m && segStart + (smooth_[seg + 1] - smooth_[seg]).length() < at) {
+            segStart += (smooth_[seg + 1] - smooth_[seg]).length();
+            ++seg;
+        }
+        Vec2 a = smooth_[seg], b = smooth_[seg + 1];
+        float len = (b - a).length();
+        float k = len > 0 ? std::clamp((at - segStart) / len, 0.0f, 1.0f) : 0.0f;
+        Vec2 p = lerp2(a, b, k), dir = unit(b - a), nrm{-dir.y, dir.x};
+        float w = smoothWidths_[seg];
+        Vec2 tip = p - dir * (0.22f * w);
+        Vec2 back = p + dir * (0.16f * w);
+        list_->capsule(back + nrm * (0.3f * w), tip, std::max(0.6f, 0.085f * w), mark);
+        list_->capsule(back - nrm * (0.3f * w), tip, std::max(0.6f, 0.085f * w), mark);
+    }
+}
+
+void WorldPass::drawTrail(TrailRenderer& trail) {
+    const auto& pts = trail.points();
+    if (pts.empty()) return;
+    float life = trail.time() > 1e-4f ? trail.time() : 1.0f;
+    const Material* mat = trail.material().get();
+    Color color = times(mat ? mat->color : Color::white(), trail.color());
+    if (color.a <= 0) return;
+    points_.clear();
+    widths_.clear();
+    alphas_.clear();
+    auto addPoint = [&](Vec3 world, float fresh) {
+        Vec2 s;
+        float d;
+        if (!view_->project(world, s, d)) return;
+        float w = trail.width() * view_->pixelsPerUnit(d) * fresh;
+        // Points closer than a few pixels add nothing to a soft streak but cost.
+        if (!points_.empty() && (s - points_.back()).length() < 3.0f) {
+            widths_.back() = w;  // the fresher of two points on one spot
+            alphas_.back() = fresh;
+            return;
+        }
+        points_.push_back(s);
+        widths_.push_back(w);
+        alphas_.push_back(fresh);
+    };
+    for (const TrailPoint& p : pts)
+        addPoint(p.position,
+                 std::clamp(1.0f - static_cast<float>(time_ - p.time) / life, 0.0f, 1.0f));
+    if (trail.emitting()) addPoint(trail.transform()->position(), 1.0f);
+    simplifyTrail();
+    size_t n = points_.size();
+    if (n < 2) return;
+
+    // A soft strip: full colour along the middle, clear at the edges, thinning and fading
+    // toward the oldest point.
+    list_->beginStrip();
+    for (size_t i = 0; i < n; ++i) list_->stripPoint(points_[i], widths_[i] * 0.5f, alphas_[i]);
+    list_->endStrip(color);
+}
+
+void WorldPass::simplifyTrail() {
+    // Points on a nearly straight stretch add rows to draw but nothing to see: keep those
+    // where the streak bends by more than half a pixel, and one every few dozen pixels.
+    size_t n = points_.size();
+    if (n < 3) return;
+    size_t kept = 1;
+    for (size_t i = 1; i + 1 < n; ++i) {
+        Vec2 a = points_[kept - 1], b = points_[i], c = points_[i + 1];
+        Vec2 chord = c - a;
+        float len = chord.length();
+        float off =
+            len > 1e-4f ? std::fabs(chord.x * (b.y - a.y) - chord.y * (b.x - a.x)) / len : 0;
+        if (len <= 40.0f && off <= 0.5f) continue;
+        points_[kept] = b;
+        widths_[kept] = widths_[i];
+        alphas_[kept] = alphas_[i];
+        ++kept;
+    }
+    points_[kept] = points_[n - 1];
+    widths_[kept] = widths_[n - 1];
+    alphas_[kept] = alphas_[n - 1];
+    points_.resize(kept + 1);
+    widths_.resize(kept + 1);
+    alphas_.resize(kept + 1);
+}
+
+// --- texts, bursts, glows ---------------------------------------------------------------------
+
+void WorldPass::drawText(TextMesh& text) {
+    if (text.text().empty() || text.color().a <= 0) return;
+    Transform* t = text.transform();
+    Vec2 p;
+    float depth;
+    if (!view_->project(t->position(), p, depth)) return;
+    TextStyle style;
+    style.pixels = text.fontSize() * std::fabs(t->lossyScale().y) * view_->pixelsPerUnit(depth);
+    style.bold = text.bold();
+    style.color = text.color();
+    style.hAlign = text.hAlign();
+    style.vAlign = text.vAlign();
+    if (style.pixels < 1 || outside(*list_, p.x - style.pixels * 20, p.y - style.pixels * 4,
+                                    p.x + style.pixels * 20, p.y + style.pixels * 4))
+        return;
+    TextPainter::draw(*list_, text_, text.text(), style, {p.x, p.y, p.x, p.y});
+}
+
+void WorldPass::drawParticles(ParticleSystem& ps) {
+    float duration = ps.duration();
+    if (duration <= 0) return;
+    float elapsed = ps.elapsed();
+    float t = std::clamp(elapsed / duration, 0.0f, 1.0f);
+    Vec3 origin = ps.transform()->position();
+    Color color = ps.color();
+    int count = std::min(ps.burstCount(), 512);
+    uint32_t seed = hash32(ps.id().index * 7919u + static_cast<uint32_t>(ps.playCount()) * 104729u);
+    // Out from the centre, slowing down, sinking a little, shrinking and fading.
+    float travel = elapsed * (1 - 0.45f * t);
+    float alpha = color.a * std::pow(1 - t, 1.5f);
+    if (alpha <= 0.003f) return;
+    for (int i = 0; i < count; ++i) {
+        uint32_t h = hash32(seed + static_cast<uint32_t>(i) * 0x9e3779b9u);
+        float angle = static_cast<float>(h & 0xFFFF) / 65536.0f * 2 * kPi;
+        float speed =
+            ps.startSpeed() * (0.55f + 0.45f * static_cast<float>((h >> 16) & 0xFF) / 255.0f);
+        float size = ps.startSize() * (0.7f + 0.6f * static_cast<float>(h >> 24) / 255.0f);
+        Vec3 w = origin + Vec3{std::cos(angle), std::sin(angle), 0} * (speed * travel) +
+                 Vec3{0, -1.2f * elapsed * elapsed, 0};
+        Vec2 s;
+        float d;
+        if (!view_->project(w, s, d)) continue;
+        float r = std::max(0.6f, 0.5f * size * (1 - 0.5f * t) * view_->pixelsPerUnit(d));
+        list_->circle(s, r, color.withAlpha(alpha));
+    }
+}
+
+void WorldPass::drawGlow(Glow& glow) {
+    Color c = glow.color();
+    float intensity = glow.intensity();
+    if (c.a <= 0 || intensity <= 0) return;
+    Vec2 p;
+    float depth;
+    if (!view_->project(glow.transform()->position(), p, depth)) return;
+    float radius = glow.radius() * view_->pixelsPerUnit(depth);
+    int size = static_cast<int>(std::lround(radius * 2));
+    if (size < 2) return;
+    float s = static_cast<float>(size);
+    float x0 = std::round(p.x - s * 0.5f), y0 = std::round(p.y - s * 0.5f);
+    if (outside(*list_, x0, y0, x0 + s, y0 + s)) return;
+    Color light{c.r * intensity, c.g * intensity, c.b * intensity, c.a};
+    list_->blit(art_.get(ArtKind::Halo, "", size, size, Color::white()), x0, y0, x0 + s, y0 + s,
+                light, Blend::Additive);
+}
+
+}  // namespace pb

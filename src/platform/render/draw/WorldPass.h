@@ -1,0 +1,102 @@
+// Records the world of the active and persistent scenes as the main camera sees it: meshes,
+// lines, trails, world texts, particle bursts and glows of active objects, enabled renderers
+// only.
+//
+// Painter's order: far before near (distance along the view, to a thousandth of a unit); at
+// one distance the lower sortingOrder first (mesh renderers; 0 for the others), then by kind
+// so the board reads well: flat pieces (discs, quads), trails, lines, glows, solid meshes,
+// particles, texts; then the order of the hierarchy.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math/Vector.h"
+#include "platform/render/draw/Art.h"
+
+namespace pb {
+
+class TextCache;
+struct Material;
+class DrawList;
+class Component;
+class GameObject;
+class MeshRenderer;
+class LineRenderer;
+class TrailRenderer;
+class TextMesh;
+class ParticleSystem;
+class Glow;
+struct ViewMapping;
+
+class WorldPass {
+public:
+    WorldPass(Art& art, TextCache& text) : art_(art), text_(text) {}
+    void record(DrawList& list, const ViewMapping& view);
+
+private:
+    enum class Kind : uint8_t { Mesh, Trail, Line, Glow, Particles, Text, None };
+    struct Item {
+        int64_t depth = 0;  // thousandths of a unit, far first
+        int order = 0;
+        int rank = 0;
+        uint32_t seq = 0;
+        Kind kind = Kind::Mesh;
+        Component* component = nullptr;
+    };
+
+    Kind classify(Component& c);
+    void collectScene(int scene, const ViewMapping& view);
+    void collect(GameObject* root, const ViewMapping& view);
+    void add(Kind kind, Component* c, float depth, int order, int rank);
+    float lineDepth(const LineRenderer& line, const ViewMapping& view);
+
+    std::shared_ptr<const PixelImage> sprite(ArtKind kind, const Material& mat, int w, int h,
+                                             int phase);
+    void drawMesh(MeshRenderer& mesh);
+    void drawLine(LineRenderer& line);
+    void drawTrail(TrailRenderer& trail);
+    void simplifyTrail();
+    void drawText(TextMesh& text);
+    void drawParticles(ParticleSystem& ps);
+    void drawGlow(Glow& glow);
+    // The line through points_ / widths_ (output pixels), smoothed, in the look of `texture`.
+    void strokeLine(const char* texture, Color color, float scroll);
+
+    Art& art_;
+    TextCache& text_;
+    DrawList* list_ = nullptr;
+    const ViewMapping* view_ = nullptr;
+    double time_ = 0;
+    std::vector<Item> items_;
+    std::unordered_map<const std::type_info*, Kind> kinds_;
+    struct MemoKey {
+        const Material* material = nullptr;
+        int width = 0, height = 0, phase = 0;
+        ArtKind kind = ArtKind::Ball;
+        bool operator==(const MemoKey&) const = default;
+    };
+    struct MemoHash {
+        size_t operator()(const MemoKey& k) const;
+    };
+    struct Memo {
+        std::shared_ptr<const PixelImage> image;
+        Color color;
+        float emission = 0;
+        std::string texture;
+    };
+    std::unordered_map<MemoKey, Memo, MemoHash> memo_;
+    std::vector<GameObject*> stack_;
+    // Scratch for lines and trails, kept between frames.
+    std::vector<Vec2> points_;
+    std::vector<float> widths_;
+    std::vector<float> alphas_;
+    std::vector<Vec2> smooth_;
+    std::vector<float> smoothWidths_;
+};
+
+}  // namespace pb
