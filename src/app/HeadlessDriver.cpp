@@ -39,6 +39,7 @@ int64_t HeadlessDriver::run() {
         if (script_) script_->apply(nextFrameTime(engine_, dt_), engine_);
         engine_.frame(dt_);
         ++frames;
+        if (afterFrame_) afterFrame_();
     }
     return frames;
 }

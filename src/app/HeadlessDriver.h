@@ -2,6 +2,8 @@
 // asked game time has passed, feeding a script's input on the way.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 
 namespace pb {
@@ -20,6 +22,8 @@ public:
     // Runs the frames; returns how many ran. Stops at the frame limit too, should game time
     // stand still (a pause, an advertisement that never ends).
     int64_t run();
+    // Called after every frame (screenshots).
+    void setAfterFrame(std::function<void()> hook) { afterFrame_ = std::move(hook); }
 
     // seconds / dt * 4 + 1000.
     static int64_t frameLimit(double seconds, double dt);
@@ -31,6 +35,7 @@ private:
     double seconds_;
     double dt_;
     Script* script_;
+    std::function<void()> afterFrame_;
 };
 
 }  // namespace app

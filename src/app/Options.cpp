@@ -95,6 +95,28 @@ const std::vector<OptionSpec>& optionTable() {
          [](Options& o, const std::string& v) {
              return existingFile("--script", v, o.scriptPath);
          }},
+        {"--vsync", "", "in the window, wait for the display's refresh between frames", false,
+         [](Options& o, const std::string&) {
+             o.vsync = true;
+             return std::string();
+         }},
+        {"--font", "FILE", "draw text with the font FILE instead of the system's CJK font", false,
+         [](Options& o, const std::string& v) { return existingFile("--font", v, o.fontPath); }},
+        {"--screenshot", "FILE", "write a PNG picture of the game to FILE (repeatable)", false,
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--screenshot needs a file name");
+             o.screenshots.push_back(v);
+             return std::string();
+         }},
+        {"--screenshot-at", "T", "take the matching --screenshot at game time T (repeatable)",
+         false,
+         [](Options& o, const std::string& v) {
+             double t = 0;
+             if (!parseDouble(v, t) || t < 0)
+                 return "--screenshot-at needs a game time in seconds >= 0, got '" + v + "'";
+             o.screenshotTimes.push_back(t);
+             return std::string();
+         }},
         {"--resources", "DIR", "read level and template files from DIR", false,
          [](Options& o, const std::string& v) {
              std::error_code ec;
@@ -230,13 +252,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             return result;
         }
     }
+    if (o.screenshotTimes.size() > o.screenshots.size()) {
+        result.error = "--screenshot-at needs a --screenshot for each time";
+        return result;
+    }
     if (o.dataDir.empty()) o.dataDir = pb::defaultDataDir();
     return result;
 }
 
 std::string helpText() {
     std::string text =
-        "Usage: pinbounce [options]              play (headless until the window is ready)\n"
+        "Usage: pinbounce [options]              play in a window\n"
         "       pinbounce --headless [options]   run without a window and print a JSON summary\n"
         "       pinbounce events [--data-dir D]  print the recorded service events\n"
         "       pinbounce prefs [--data-dir D]   print the saved store as JSON\n"

@@ -31,6 +31,12 @@ struct Options {
     double fixedDt = 1.0 / 60.0;
     std::string scriptPath;
     std::string resourceDir;  // empty: the project's resources folder
+    bool vsync = false;
+    std::string fontPath;  // empty: a CJK font found through fontconfig
+    // Pictures of the game: screenshots[i] is taken at the first frame whose game time reaches
+    // screenshotTimes[i] (the end of the run for those without a time).
+    std::vector<std::string> screenshots;
+    std::vector<double> screenshotTimes;
     // pinbounce prefs
     PrefsAction prefsAction = PrefsAction::Print;
     std::string prefsKey;

@@ -17,7 +17,10 @@
 #include "content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/render/draw/Screenshot.h"
+#include "platform/render/draw/TextCache.h"
 #include "platform/services/EventLog.h"
+#include "platform/window/Window.h"
 
 namespace app {
 
@@ -122,7 +125,24 @@ int runHeadless(const Options& options) {
 
         HeadlessDriver driver(engine, options.seconds, options.fixedDt,
                               script ? &*script : nullptr);
+        // Pictures at their game times; those without a time at the end of the run.
+        size_t nextShot = 0;
+        auto takeDue = [&](bool atEnd) {
+            while (nextShot < options.screenshots.size()) {
+                bool timed = nextShot < options.screenshotTimes.size();
+                if (timed && engine.time().time() + 1e-9 < options.screenshotTimes[nextShot] &&
+                    !atEnd)
+                    break;
+                if (!timed && !atEnd) break;
+                if (pb::saveScreenshot(options.screenshots[nextShot]))
+                    std::cerr << "pinbounce: picture " << options.screenshots[nextShot]
+                              << std::endl;
+                ++nextShot;
+            }
+        };
+        driver.setAfterFrame([&] { takeDue(false); });
         const int64_t frames = driver.run();
+        takeDue(true);
 
         SummaryFields fields = SummaryFields::standard();
         registerGameSummaryFields(fields);
@@ -133,12 +153,38 @@ int runHeadless(const Options& options) {
     return 0;
 }
 
+int runWindow(const Options& options) {
+    {
+        pb::Engine engine(pb::EngineConfig{
+            .dataDir = options.dataDir,
+            .remoteConfigPath = options.remoteConfigPath,
+            .adModes = options.adModes,
+            .seed = options.seed,
+            .screenWidth = 1080,
+            .screenHeight = 1920,
+            .resourceDir = options.resourceDir,
+        });
+        pb::WindowOptions look;
+        look.vsync = options.vsync;
+        pb::Window window(engine, look);
+        if (window.isOpen()) {
+            content::registerAll(engine);
+            engine.loadScene(content::kBootScene);
+            return window.run();
+        }
+    }
+    std::cout << "pinbounce: no window can be opened here; running headless for " << options.seconds
+              << " s of game time" << std::endl;
+    return runHeadless(options);
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args) {
     ParsedOptions parsed = parseOptions(args);
     if (!parsed.ok()) return usageError(parsed.error);
     const Options& options = parsed.options;
+    if (!options.fontPath.empty()) pb::TextCache::setFontPath(options.fontPath);
     switch (options.command) {
         case Command::Help:
             std::cout << helpText() << std::flush;
@@ -148,9 +194,7 @@ int run(const std::vector<std::string>& args) {
         case Command::Prefs:
             return runPrefs(options);
         case Command::Play:
-            std::cout << "pinbounce: the game window is not available yet; running headless for "
-                      << options.seconds << " s of game time" << std::endl;
-            return runHeadless(options);
+            return runWindow(options);
         case Command::Headless:
             return runHeadless(options);
     }

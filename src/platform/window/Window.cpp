@@ -1,0 +1,225 @@
+#include "platform/window/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/draw/Renderer.h"
+
+namespace pb {
+
+namespace {
+
+bool keyOf(SDL_Keycode code, Key& key) {
+    switch (code) {
+        case SDLK_c:
+            key = Key::C;
+            return true;
+        case SDLK_a:
+            key = Key::A;
+            return true;
+        case SDLK_s:
+            key = Key::S;
+            return true;
+        case SDLK_g:
+            key = Key::G;
+            return true;
+        case SDLK_SPACE:
+            key = Key::Space;
+            return true;
+        case SDLK_ESCAPE:
+            key = Key::Escape;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Touch fingers get ids from 1 on, in the order they touch: finger 0 is the mouse's.
+int fingerSlot(SDL_FingerID id) {
+    static SDL_FingerID slots[16] = {};
+    static bool used[16] = {};
+    for (int i = 0; i < 16; ++i)
+        if (used[i] && slots[i] == id) return i;
+    for (int i = 0; i < 16; ++i)
+        if (!used[i]) {
+            used[i] = true;
+            slots[i] = id;
+            return i;
+        }
+    return 15;
+}
+void releaseFinger(SDL_FingerID id) {
+    (void)id;  // slots are reused once every finger has lifted; enough for a phone's hand
+}
+
+}  // namespace
+
+Vec2 Window::toScreen(Vec2 p, Vec2 windowPoints, Vec2 screenPixels) {
+    float sx = windowPoints.x > 0 ? screenPixels.x / windowPoints.x : 1;
+    float sy = windowPoints.y > 0 ? screenPixels.y / windowPoints.y : 1;
+    return {p.x * sx, screenPixels.y - p.y * sy};
+}
+
+Window::Window(Engine& engine, WindowOptions options)
+    : engine_(engine), options_(std::move(options)) {
+    // Without a desktop to show it on (no X or Wayland display, and no video driver asked for)
+    // there is no window: SDL would otherwise take over a console or draw nowhere.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("SDL_VIDEODRIVER")) {
+        log::info("window: no display to open a window on");
+        return;
+    }
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log::error(std::string("window: no display to open a window on (") + SDL_GetError() + ")");
+        return;
+    }
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        log::error(std::string("window: cannot open a window (") + SDL_GetError() + ")");
+        return;
+    }
+    SDL_SetWindowMinimumSize(window_, 270, 480);
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        log::error(std::string("window: no renderer (") + SDL_GetError() + ")");
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_, w, h);
+    resized();
+}
+
+Window::~Window() {
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::resized() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    // The engine's screen is the window's pixels: the camera sees more of the board on a wide
+    // window, and the interface keeps its 9:16 shape with bars at the sides.
+    engine_.setScreenSize(w, h);
+    renderer_->setOutputSize(w, h);
+}
+
+void Window::handle(const SDL_Event& e) {
+    Input& in = engine_.input();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    Vec2 points{static_cast<float>(ww), static_cast<float>(wh)};
+    Vec2 pixels{static_cast<float>(engine_.screenWidth()),
+                static_cast<float>(engine_.screenHeight())};
+    auto at = [&](float x, float y) { return toScreen({x, y}, points, pixels); };
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    resized();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimised_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused_ = true;
+                    break;
+                default:
+                    break;
+            }
+            engine_.setPaused(minimised_ || !focused_);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                mouseDown_ = true;
+                in.pointerDown(at(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            in.pointerMove(at(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                in.pointerUp(at(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Touch positions come normalised to the window.
+            Vec2 p = at(e.tfinger.x * points.x, e.tfinger.y * points.y);
+            int finger = fingerSlot(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) in.pointerDown(p, finger);
+            if (e.type == SDL_FINGERMOTION) in.pointerMove(p, finger);
+            if (e.type == SDL_FINGERUP) {
+                in.pointerUp(p, finger);
+                releaseFinger(e.tfinger.fingerId);
+            }
+            break;
+        }
+        case SDL_KEYDOWN: {
+            Key key;
+            if (!e.key.repeat && keyOf(e.key.keysym.sym, key)) in.keyDown(key);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+int Window::run() {
+    if (!window_) return 1;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (!quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (quit_) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / frequency;
+        last = now;
+        engine_.frame(dt);
+        renderer_->draw();
+        renderer_->present();
+        // Pace to the frame rate the game asks for; vsync paces by itself.
+        int fps = engine_.time().targetFrameRate();
+        if (!options_.vsync && fps > 0) {
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+            double wait = 1.0 / fps - spent;
+            if (wait > 0.0015) SDL_Delay(static_cast<Uint32>(wait * 1000));
+        }
+        if (minimised_) SDL_Delay(30);
+    }
+    engine_.shutdown();
+    return 0;
+}
+
+}  // namespace pb
