@@ -1,0 +1,152 @@
+// The game in a real X window on a virtual display: a player drags both handles of the rope
+// the game delivers onto free pins, and the rope's keys reach the saved store.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool onPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        int devnull = open("/dev/null", 1);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline)
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// Where a board point shows in the 540 x 960 window: the camera at z = -20 sees 20 units of
+// board height (tan of half its view is 0.5).
+std::pair<int, int> windowPoint(float x, float y, float z = 0) {
+    const float w = 540, h = 960, depth = z + 20;
+    float ny = y / (depth * 0.5f), nx = x / (depth * 0.5f * (w / h));
+    return {static_cast<int>(std::lround((nx + 1) / 2 * w)),
+            static_cast<int>(std::lround(h - (ny + 1) / 2 * h))};
+}
+
+TEST(Window, DraggingTheDeliveredRopeOntoPinsSavesIt) {
+    if (!onPath("Xvfb") || !onPath("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are installed by scripts/setup";
+    fs::path data = fs::temp_directory_path() / ("pinbounce-window-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    const std::string exe = PINBOUNCE_EXE;
+    ASSERT_EQ(std::system((exe + " prefs set Tutorial int 1 --data-dir " + data.string()).c_str()),
+              0);
+
+    const int display = 90 + getpid() % 50;
+    const std::string name = ":" + std::to_string(display);
+    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1080x1920x24", "-nolisten", "tcp"});
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) {
+    }
+    ASSERT_TRUE(fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) << "Xvfb did not start";
+    const std::string displayEnv = "DISPLAY=" + name;
+    pid_t game = spawn({exe, "--data-dir", data.string()}, {displayEnv});
+
+    std::string window;
+    deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline && window.empty()) {
+        window = output(displayEnv + " xdotool search --name Pinbounce 2>/dev/null | head -n 1");
+        while (!window.empty() && (window.back() == '\n' || window.back() == ' '))
+            window.pop_back();
+    }
+    ASSERT_FALSE(window.empty()) << "the game window did not appear";
+
+    // The first board's pins 3 and 4 are free; the delivered rope waits at (0, -6).
+    nlohmann::json layout;
+    std::ifstream(std::string(PINBOUNCE_RESOURCE_DIR) + "/LevelData/Level1.json") >> layout;
+    std::vector<std::pair<float, float>> pins;
+    for (const auto& node : layout["children"])
+        if (node["name"] == "Pins")
+            for (const auto& p : node["children"])
+                pins.push_back({p["position"][0], p["position"][1]});
+    ASSERT_GT(pins.size(), 4u);
+    auto drag = [&](std::pair<int, int> from, std::pair<int, int> to) {
+        // A finger's pace: each step lands in frames of its own.
+        auto at = [&](std::pair<int, int> p) {
+            return " mousemove --window " + window + " " + std::to_string(p.first) + " " +
+                   std::to_string(p.second) + " sleep 0.3";
+        };
+        std::string cmd = displayEnv + " xdotool" + at(from) + " mousedown 1 sleep 0.3";
+        std::pair<int, int> mid{(from.first + to.first) / 2, (from.second + to.second) / 2};
+        cmd += at(mid) + at(to) + at(to) + " mouseup 1 sleep 0.3";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    };
+    auto prefs = [&] {
+        return output(exe + " prefs --data-dir " + data.string() + " 2>/dev/null");
+    };
+    // The game has run for a second once its first flush shows the per-step saves: by then the
+    // owed rope has risen to its waiting place.
+    deadline = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < deadline && prefs().find("\"LoadedRopeCount\"") == std::string::npos) {
+    }
+    drag(windowPoint(-1.2f, -6.0f, -0.2f), windowPoint(pins[3].first, pins[3].second));
+    drag(windowPoint(1.2f, -6.0f, -0.2f), windowPoint(pins[4].first, pins[4].second));
+    bool saved = false;
+    deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline && !saved) {
+        std::string p = prefs();
+        saved = p.find("\"Rope1\"") != std::string::npos &&
+                p.find("\"Rope1Handle1\"") != std::string::npos &&
+                p.find("\"Rope1Handle2\"") != std::string::npos;
+    }
+    stop(game);
+    stop(xvfb);
+    std::string p = prefs();
+    fs::remove_all(data);
+    EXPECT_TRUE(saved) << p;
+    EXPECT_NE(p.find("{\"key\":\"Rope1Handle1\",\"type\":\"int\",\"value\":3}"), std::string::npos)
+        << p;
+    EXPECT_NE(p.find("{\"key\":\"Rope1Handle2\",\"type\":\"int\",\"value\":4}"), std::string::npos)
+        << p;
+}
+
+}  // namespace
