@@ -94,7 +94,8 @@ TEST(Window, DraggingTheDeliveredRopeOntoPinsSavesIt) {
     std::string window;
     deadline = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < deadline && window.empty()) {
-        window = output(displayEnv + " xdotool search --name Pinbounce 2>/dev/null | head -n 1");
+        window = output(displayEnv +
+                        " xdotool search --onlyvisible --name Pinbounce 2>/dev/null | tail -n 1");
         while (!window.empty() && (window.back() == '\n' || window.back() == ' '))
             window.pop_back();
     }
@@ -128,6 +129,11 @@ TEST(Window, DraggingTheDeliveredRopeOntoPinsSavesIt) {
     deadline = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < deadline && prefs().find("\"LoadedRopeCount\"") == std::string::npos) {
     }
+    // The game's own window, found now that it shows (a first match may be a passing one).
+    std::string shown = output(
+        displayEnv + " xdotool search --onlyvisible --name Pinbounce 2>/dev/null | tail -n 1");
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' ')) shown.pop_back();
+    if (!shown.empty()) window = shown;
     drag(windowPoint(-1.2f, -6.0f, -0.2f), windowPoint(pins[3].first, pins[3].second));
     drag(windowPoint(1.2f, -6.0f, -0.2f), windowPoint(pins[4].first, pins[4].second));
     bool saved = false;
