@@ -89,12 +89,15 @@ void makeStartingRope(pb::GameObject& go, const json& f, const pb::RefResolver& 
 void makeObstacle(pb::GameObject& go, const json& f, const pb::RefResolver&) {
     go.setTag("Obstacle");
     pb::Vec3 size = vec(f.value("size", json::array({1.0, 0.4})), {1, 0.4f, 0});
+    // The size goes to the object's scale, so the look and the collider agree.
     if (f.value("shape", std::string("box")) == "sphere") {
-        go.addComponent<pb::SphereCollider>()->setRadius(size.x * 0.5f);
+        go.transform()->setLocalScale(pb::Vec3::one() * size.x);
+        go.addComponent<pb::SphereCollider>()->setRadius(0.5f);
         look(go, pb::MeshShape::Sphere, palette::obstacle());
-        go.transform()->setLocalScale({1, 1, 1});
     } else {
-        go.addComponent<pb::BoxCollider>()->setSize({size.x, size.y, 0.6f});
+        pb::Vec3 s = go.transform()->localScale();
+        go.transform()->setLocalScale({s.x * size.x, s.y * size.y, s.z * 0.6f});
+        go.addComponent<pb::BoxCollider>();
         look(go, pb::MeshShape::Cube, palette::obstacle());
     }
 }

@@ -86,7 +86,10 @@ Board buildBoard() {
     auto* ringCollider = object("Ring", {}, ring->transform());
     ringCollider->setTag("InfiniteLoop");
     ringCollider->addComponent<pb::RingCollider>()->setRadius(3.2f);
-    auto* ringLook = ringCollider->addComponent<pb::MeshRenderer>();
+    // Drawn as wide as the ring that keeps the balls in.
+    auto* ringLookObject = object("Look", {0, 0, 0.3f}, ringCollider->transform());
+    ringLookObject->transform()->setLocalScale(pb::Vec3::one() * 6.4f);
+    auto* ringLook = ringLookObject->addComponent<pb::MeshRenderer>();
     ringLook->setShape(pb::MeshShape::Disc);
     ringLook->setSharedMaterial(palette::ring());
     ring->setActive(false);
