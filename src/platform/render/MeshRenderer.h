@@ -39,7 +39,8 @@ public:
     // Whether the current material is this renderer's own copy.
     bool hasOwnMaterial() const { return ownsMaterial_; }
 
-    // Drawn after (over) renderers of a lower order; equal orders by distance.
+    // Among renderers at one distance from the camera, a higher order is drawn over a lower
+    // one; nearer renderers are always drawn over farther ones.
     int sortingOrder() const { return sortingOrder_; }
     void setSortingOrder(int order) { sortingOrder_ = order; }
 
