@@ -2,6 +2,8 @@
 // the shake of a hit, the reset and the cloner look.
 #include <gtest/gtest.h>
 
+#include "TestRope.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,40 +64,9 @@ struct Board {
     // A rope built like the rope template: two handles, rigs on a straight line, a line, a
     // collider child and its three materials. It starts at the next frame.
     Rope* makeRope(pb::Vec3 a, pb::Vec3 b, int rigCount = 5) {
-        pb::GameObject* root = engine.createObject("Rope");
-        Rope* rope = root->addComponent<Rope>();
-        rope->normalMaterial = normal;
-        rope->wrongMaterial = wrong;
-        rope->doubleMateial = cloner;
-        rope->maxDistance = 4;
-        rope->force = 3;
-        for (int i = 0; i < 2; ++i) {
-            pb::GameObject* h =
-                engine.createObject(i == 0 ? "Handle1" : "Handle2", root->transform());
-            h->setLayer(content::layers::handle());
-            h->transform()->setPosition(i == 0 ? a : b);
-            h->addComponent<pb::SphereCollider>()->setRadius(0.5f);
-            h->addComponent<Handle>();
-            rope->handles.emplace_back(h->transform());
-        }
-        for (int k = 0; k < rigCount; ++k) {
-            pb::GameObject* rig = engine.createObject("Rig" + std::to_string(k), root->transform());
-            rig->setLayer(content::layers::rope());
-            rig->transform()->setPosition(pb::lerp(a, b, static_cast<float>(k) / (rigCount - 1)));
-            auto* body = rig->addComponent<pb::Rigidbody>();
-            body->setKinematic(true);
-            rope->rigs.emplace_back(rig->transform());
-        }
-        auto* line = root->addComponent<pb::LineRenderer>();
-        line->setMaterial(templateMaterial);
-        rope->lineRenderer = line;
-        pb::GameObject* col = engine.createObject("RopeCollider", root->transform());
-        col->setTag("RopeCollider");
-        col->transform()->setLocalScale({0.2f, 0.3f, 1});
-        col->addComponent<pb::BoxCollider>();
-        col->setActive(false);
-        rope->ropeCollider = col->transform();
-        return rope;
+        gametest::TestRopeLook look{normal,   wrong, cloner,         templateMaterial,
+                                    rigCount, 3,     {0.2f, 0.3f, 1}};
+        return gametest::buildTestRope(engine, a, b, look);
     }
     Handle* handle(Rope* rope, int i) const {
         return rope->handles[static_cast<size_t>(i)].get()->gameObject()->getComponent<Handle>();

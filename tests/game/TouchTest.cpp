@@ -2,6 +2,8 @@
 // full pins, the count of a newly set rope, touches that begin on the interface, haptics.
 #include <gtest/gtest.h>
 
+#include "TestRope.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,38 +84,8 @@ struct TouchBoard {
 
     // A rope built like the rope template; it starts at the next frame.
     Rope* makeRope(pb::Vec3 a, pb::Vec3 b) {
-        pb::GameObject* root = engine.createObject("Rope");
-        Rope* rope = root->addComponent<Rope>();
-        rope->normalMaterial = normal;
-        rope->wrongMaterial = wrong;
-        rope->doubleMateial = cloner;
-        rope->maxDistance = 4;
-        for (int i = 0; i < 2; ++i) {
-            pb::GameObject* h =
-                engine.createObject(i == 0 ? "Handle1" : "Handle2", root->transform());
-            h->setLayer(content::layers::handle());
-            h->transform()->setPosition(i == 0 ? a : b);
-            h->addComponent<pb::SphereCollider>()->setRadius(0.5f);
-            h->addComponent<Handle>();
-            rope->handles.emplace_back(h->transform());
-        }
-        for (int k = 0; k < 4; ++k) {
-            pb::GameObject* rig = engine.createObject("Rig" + std::to_string(k), root->transform());
-            rig->setLayer(content::layers::rope());
-            rig->transform()->setPosition(pb::lerp(a, b, static_cast<float>(k) / 3));
-            rig->addComponent<pb::Rigidbody>()->setKinematic(true);
-            rope->rigs.emplace_back(rig->transform());
-        }
-        auto* line = root->addComponent<pb::LineRenderer>();
-        line->setMaterial(normal);
-        rope->lineRenderer = line;
-        pb::GameObject* col = engine.createObject("RopeCollider", root->transform());
-        col->setTag("RopeCollider");
-        col->transform()->setLocalScale({0.2f, 0.2f, 1});
-        col->addComponent<pb::BoxCollider>();
-        col->setActive(false);
-        rope->ropeCollider = col->transform();
-        return rope;
+        gametest::TestRopeLook look{normal, wrong, cloner, nullptr, 4, 1, {0.2f, 0.2f, 1}};
+        return gametest::buildTestRope(engine, a, b, look);
     }
     // A rope standing on two pins from the editor.
     Rope* makeSetRope(int pinA, int pinB) {
