@@ -440,7 +440,9 @@ void Physics::Impl::syncBodies() {
 void Physics::Impl::syncColliders() {
     for (Collider* c : colliders) {
         auto* st = c->state();
-        Rigidbody* host = c->attachedRigidbody();
+        // The body a collider rides on changes only when a body comes or goes, and that marks
+        // the collider dirty: look it up only then.
+        Rigidbody* host = st->dirty ? c->attachedRigidbody() : st->host;
         if (host && !host->state()) host = nullptr;
         Transform* t = c->transform();
         Vec3 pos = t->position();
