@@ -1,12 +1,16 @@
-// The advertisement manager (boot scene; survives scene loads). For now: the reward types and
-// the request entry point the shop and the offers call; pacing and the reward table come with
-// the advertisements.
+// The advertisement manager (boot scene; survives scene loads): starts the advertisement
+// service, loads the banner, paces interstitials by play time and turns a finished rewarded
+// video into the reward the player asked for.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "offers/BallonOffer.h"
+#include "offers/SidePopUpButtonBehaviour.h"
+#include "platform/BuildSettings.h"
 #include "platform/core/Component.h"
+#include "platform/services/Advertising.h"
 
 class AdManager : public pb::Behaviour<AdManager> {
 public:
@@ -28,7 +32,30 @@ public:
     float interstitialTimeLimit = 90;
     float interstitialTimer = 0;
     RewardType currentRewardType = RewardType::highLevelBall;
+    pb::Ref<SidePopUpButtonBehaviour> currentSideButton;
+    pb::Ref<BallonOffer> currentBallon;
+    // A build setting; never logged.
+    std::string _appKey = pb::build::kAdAppKey;
 
     void Awake() override;
+    void Start() override;
+    void Update() override;
+
     void RequestRewardedVideo();
+    void RewardedAdResultCallback(pb::RewardedResult result);
+    void RewardedSucces();
+    void ShowInterstitial();
+    void ResetInterstitialTimer();
+    void LoadBanner();
+
+    // The claim event of a reward type ("newball_rw_claimed"); empty for a value outside the
+    // enumeration.
+    static const char* claimEvent(RewardType type);
+
+private:
+    void showInterstitialNow();
+    // The granting operation of the reward table.
+    void grant(RewardType type);
+    // The side button, the balloon and the pop-up after a granted reward.
+    void tidyOfferSurfaces();
 };
