@@ -2,18 +2,24 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <string>
 
 #include "balls/BallBehaviour.h"
 #include "board/Rope.h"
 #include "flow/GameManager.h"
+#include "flow/PoolManager.h"
 #include "flow/ReferansHolder.h"
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
+#include "offers/AdManager.h"
+#include "offers/PopUpManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/services/Services.h"
 #include "platform/tween/Tweens.h"
@@ -60,7 +66,8 @@ BallThrower::BallThrower(const BallThrower& o)
       rainbowAdditionValue(o.rainbowAdditionValue),
       rainbowBallTime(o.rainbowBallTime),
       rainbowBallCount(o.rainbowBallCount),
-      glowBall(o.glowBall) {
+      glowBall(o.glowBall),
+      maxBallOffers(o.maxBallOffers) {
     if (!o.BallGroups.empty()) bindGroups();
 }
 
@@ -277,16 +284,117 @@ bool BallThrower::MergeCheck() const {
     return false;
 }
 
-// Merging and the boosts come with their own work; until then each call only notes itself.
 void BallThrower::MergeBall() {
-    pb::log::debug("BallThrower: MergeBall is not available yet");
+    if (BallGroups.empty()) bindGroups();
+    int n = 0;
+    for (int level = 1; level <= 9 && n == 0; ++level)
+        if (group(level).size() >= 3) n = level;
+    if (n == 0) return;
+
+    const pb::Vec3 spinnerPlace{0, 0, -6};
+    pb::GameObject* spinner = nullptr;
+    if (pb::GameObject* prefab = mergeSpinner.get()) {
+        pb::InstantiateArgs args;
+        args.position = spinnerPlace;
+        spinner = pb::Instantiate(prefab, args);
+    } else {
+        // The merge still happens without its show piece; the balls gather at its place.
+        pb::log::warn("BallThrower: no merge spinner set; the merge runs without it");
+        spinner = pb::engine().createObject("MergeSpinner");
+        spinner->transform()->setPosition(spinnerPlace);
+    }
+
+    BallList& balls = group(n);
+    pb::Tweens& tweens = pb::engine().tweens();
+    for (int i = 0; i < 3; ++i) {
+        pb::GameObject* ball = balls[static_cast<size_t>(i)].get();
+        if (!ball) continue;
+        pb::Transform* t = ball->transform();
+        tweens.kill(t);
+        for (pb::Collider* collider : ball->getComponents<pb::Collider>())
+            collider->setEnabled(false);
+        if (auto* rb = ball->getComponent<pb::Rigidbody>()) rb->setKinematic(false);
+        ball->setActive(true);
+        t->setParent(spinner->transform(), true);
+        const float angle = 2.0f * static_cast<float>(i);
+        pb::Ref<pb::Transform> ref = t;
+        tweens.localMove(t, {3 * std::cos(angle), 3 * std::sin(angle), 0}, 0.3f).onComplete([ref] {
+            if (pb::Transform* moving = ref.get())
+                pb::engine().tweens().localMove(moving, pb::Vec3::zero(), kMergeTime - 0.25f);
+        });
+    }
+    // The three balls are its children and go with it.
+    pb::Destroy(spinner, kMergeTime);
+    startRoutine(CreateMergeBall(0, n + 1, kMergeTime));
+
+    for (int i = 0; i < 3; ++i) {
+        const pb::Ref<pb::GameObject>& taken = balls[static_cast<size_t>(i)];
+        pool.erase(std::remove(pool.begin(), pool.end(), taken), pool.end());
+    }
+    balls.erase(balls.begin(), balls.begin() + 3);
 }
+
+pb::Routine BallThrower::CreateMergeBall(int, int level, float time) {
+    pb::GameObject* prefab = ballPrefab.get();
+    if (!prefab) co_return;
+    pb::InstantiateArgs args;
+    args.position = pb::Vec3{0, 0, -6};
+    args.rotation = pb::Quat::identity();
+    pb::GameObject* created = pb::Instantiate(prefab, args);
+    BallBehaviour* behaviour = created->getComponent<BallBehaviour>();
+    if (behaviour) behaviour->level = level;
+    group(level).emplace_back(created);
+    created->setActive(false);
+    if (glowBall && behaviour) behaviour->GlowEffect();
+    pb::Ref<pb::GameObject> ref = created;
+
+    co_await pb::WaitSeconds{time};
+
+    pb::GameObject* ball = ref.get();
+    if (!ball) co_return;
+    if (PoolManager* pools = PoolManager::Instance.get())
+        pools->GetObjectFromPool<pb::ParticleSystem>("mergeParticle", ball->transform()->position(),
+                                                     std::nullopt, 2);
+    ball->setActive(true);
+    pb::engine().tweens().moveY(ball->transform(), -10, 0.5f).setDelay(0.1f);
+
+    // The first ball of a new top level (from 3 up) earns the offer of a second one.
+    bool highest = true;
+    for (int above = level + 1; above <= 10; ++above)
+        if (!group(above).empty()) highest = false;
+    if (highest && level >= 3 && group(level).size() == 1) SingleMaxBall();
+}
+
 void BallThrower::SingleMaxBall() {
-    pb::log::debug("BallThrower: SingleMaxBall is not available yet");
+    ++maxBallOffers;
+    if (PopUpManager* popUp = PopUpManager::instance.get())
+        popUp->ShowPopUp(static_cast<int>(AdManager::RewardType::highLevelBall));
+    else
+        pb::log::warn("BallThrower: no pop-up manager; the high-level ball offer is not shown");
 }
+
 void BallThrower::CreateMaxBall() {
-    pb::log::debug("BallThrower: CreateMaxBall is not available yet");
+    const int level = FindMaxBallIdex();
+    pb::GameObject* prefab = ballPrefab.get();
+    if (level < 1 || !prefab) {
+        pb::log::warn("BallThrower: a high-level ball was granted with no ball owned; none made");
+        return;
+    }
+    pb::InstantiateArgs args;
+    args.position = pb::Vec3{0, 0, -2};
+    args.rotation = pb::Quat::identity();
+    pb::GameObject* ball = pb::Instantiate(prefab, args);
+    BallBehaviour* behaviour = ball->getComponent<BallBehaviour>();
+    if (behaviour) behaviour->level = level;
+    group(level).emplace_back(ball);
+    pb::Tweens& tweens = pb::engine().tweens();
+    ball->transform()->setLocalScale(pb::Vec3::zero());
+    tweens.scale(ball->transform(), 0.35f, 1.0f);
+    tweens.moveY(ball->transform(), -10, 0.5f).setDelay(1.0f);
+    if (glowBall && behaviour) behaviour->GlowEffect();
 }
+
+// The boosts come with their own work; until then each call only notes itself.
 void BallThrower::GetDoubleRope() {
     pb::log::debug("BallThrower: GetDoubleRope is not available yet");
 }

@@ -42,6 +42,8 @@ public:
     float rainbowBallTime = 30;
     int rainbowBallCount = 10;
     bool glowBall = false;
+    // Offers of a second top-level ball made after merges; read by the tests.
+    int maxBallOffers = 0;
 
     BallThrower() = default;
     // BallGroups points into this object: a copy points into the copy. Copies every field
@@ -62,6 +64,9 @@ public:
     // Merging and boosts (filled in by their own work).
     bool MergeCheck() const;
     void MergeBall();
+    // Creates the merged ball at once, hidden, and drops it into the board after `time`.
+    // `count` is not used.
+    pb::Routine CreateMergeBall(int count, int level, float time);
     void SingleMaxBall();
     void CreateMaxBall();
     void GetDoubleRope();
@@ -70,6 +75,9 @@ public:
     void CreateRainbowBall();
     // Sends a ball into the running loop ring.
     void SendToLoop(pb::GameObject* ball);
+
+    // Lifetime of a merge's spinner and the delay before the merged ball shows.
+    static constexpr float kMergeTime = 1.6f;
 
     // Balls in all, at most; saved counts beyond it are capped.
     static constexpr int kMaxBalls = 5000;

@@ -11,6 +11,7 @@
 #include "economy/TextManager.h"
 #include "effects/BasketAnimController.h"
 #include "flow/GameManager.h"
+#include "flow/PoolManager.h"
 #include "flow/ReferansHolder.h"
 #include "flow/SceneManagement.h"
 #include "offers/GiftManager.h"
@@ -102,6 +103,7 @@ pb::GameObject* buildThrower(pb::GameObject* ring) {
     const Templates& t = templates();
     thrower->ballPrefab = t.ball;
     thrower->ropePrefab = t.rope;
+    thrower->mergeSpinner = t.mergeSpinner;
     // Three slots across the top: balls appear above the screen, glide in and are thrown
     // toward the middle of the board.
     const float xs[3] = {-3.2f, 0.0f, 3.2f};
@@ -247,6 +249,14 @@ void buildPlayScene() {
     gifts->addComponent<GiftManager>();
     auto* tutorial = object("TutorialManager");
     tutorial->addComponent<TutorialManager>();
+
+    // The merge burst is built ahead over the first frames.
+    auto* pools = object("PoolManager")->addComponent<PoolManager>();
+    PoolManager::Pool mergeParticles;
+    mergeParticles.Tag = "mergeParticle";
+    mergeParticles.ObjectPrefab = templates().mergeParticle;
+    mergeParticles.ObjectCount = 6;
+    pools->Pools.push_back(mergeParticles);
 
     Board board = buildBoard();
     buildThrower(board.ring);

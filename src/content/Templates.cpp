@@ -3,6 +3,7 @@
 #include <string>
 
 #include "balls/BallBehaviour.h"
+#include "balls/MergeSpinner.h"
 #include "board/Handle.h"
 #include "board/HandleImageRotator.h"
 #include "board/RigAnchor.h"
@@ -51,6 +52,29 @@ pb::GameObject* buildSplash() {
     ps->setColor({0.75f, 0.7f, 1.0f, 1});
     ps->setStartSpeed(3);
     ps->setStartSize(0.12f);
+    return root;
+}
+
+// The centre piece the three merging balls spiral into.
+pb::GameObject* buildMergeSpinner() {
+    auto* root = pb::engine().createTemplate("MergeSpinner");
+    root->addComponent<MergeSpinner>()->speed = 90;
+    auto* mesh = root->addComponent<pb::MeshRenderer>();
+    mesh->setShape(pb::MeshShape::Disc);
+    mesh->setSharedMaterial(palette::ballMaterials()[0]);
+    return root;
+}
+
+// The burst where a merged ball appears; it plays each time the pool hands it out.
+pb::GameObject* buildMergeParticle() {
+    auto* root = pb::engine().createTemplate("MergeParticle");
+    auto* ps = root->addComponent<pb::ParticleSystem>();
+    ps->setPlayOnEnable(true);
+    ps->setBurstCount(30);
+    ps->setDuration(1.2f);
+    ps->setColor({1.0f, 0.9f, 0.4f, 1});
+    ps->setStartSpeed(5);
+    ps->setStartSize(0.18f);
     return root;
 }
 
@@ -184,11 +208,13 @@ void layRopeRigs(pb::GameObject& root) {
 const Templates& templates() {
     static Templates built;
     static pb::Engine* builtFor = nullptr;
-    if (builtFor != pb::Engine::current() || !built.ball || !built.rope) {
+    if (builtFor != pb::Engine::current() || !built.ball || !built.rope || !built.mergeSpinner) {
         built.earnIndicator = buildEarnIndicator();
         built.splash = buildSplash();
         built.ball = buildBall(built.earnIndicator.get(), built.splash.get());
         built.rope = buildRope();
+        built.mergeSpinner = buildMergeSpinner();
+        built.mergeParticle = buildMergeParticle();
         builtFor = pb::Engine::current();
     }
     return built;

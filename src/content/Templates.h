@@ -1,5 +1,6 @@
 // The templates the play scene instantiates: the ball, the rope, the earn indicator, the
-// splash of an obstacle hit. Built once per engine, when the game's content is registered.
+// splash of an obstacle hit, the merge spinner and the merge burst. Built once per engine, when the
+// game's content is registered.
 #pragma once
 
 #include "platform/core/GameObject.h"
@@ -11,6 +12,8 @@ struct Templates {
     pb::Ref<pb::GameObject> rope;
     pb::Ref<pb::GameObject> earnIndicator;
     pb::Ref<pb::GameObject> splash;
+    pb::Ref<pb::GameObject> mergeSpinner;
+    pb::Ref<pb::GameObject> mergeParticle;
 };
 
 // Builds them in the running engine when needed (a fresh engine gets fresh templates).
