@@ -40,22 +40,26 @@ bool keyOf(SDL_Keycode code, Key& key) {
     }
 }
 
-// Touch fingers get ids from 1 on, in the order they touch: finger 0 is the mouse's.
+// Touch fingers get the lowest free id, so the first finger down is finger 0, the primary
+// pointer, as the mouse is. An id is free again once its finger has lifted.
+SDL_FingerID fingerIds[16] = {};
+bool fingerUsed[16] = {};
+
 int fingerSlot(SDL_FingerID id) {
-    static SDL_FingerID slots[16] = {};
-    static bool used[16] = {};
     for (int i = 0; i < 16; ++i)
-        if (used[i] && slots[i] == id) return i;
+        if (fingerUsed[i] && fingerIds[i] == id) return i;
     for (int i = 0; i < 16; ++i)
-        if (!used[i]) {
-            used[i] = true;
-            slots[i] = id;
+        if (!fingerUsed[i]) {
+            fingerUsed[i] = true;
+            fingerIds[i] = id;
             return i;
         }
     return 15;
 }
+
 void releaseFinger(SDL_FingerID id) {
-    (void)id;  // slots are reused once every finger has lifted; enough for a phone's hand
+    for (int i = 0; i < 16; ++i)
+        if (fingerUsed[i] && fingerIds[i] == id) fingerUsed[i] = false;
 }
 
 }  // namespace
