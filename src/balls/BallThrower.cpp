@@ -368,7 +368,7 @@ pb::Routine BallThrower::CreateMergeBall(int, int level, float time) {
 void BallThrower::SingleMaxBall() {
     ++maxBallOffers;
     if (PopUpManager* popUp = PopUpManager::instance.get())
-        popUp->ShowPopUp(static_cast<int>(AdManager::RewardType::highLevelBall));
+        popUp->ShowPopUp(AdManager::RewardType::highLevelBall);
     else
         pb::log::warn("BallThrower: no pop-up manager; the high-level ball offer is not shown");
 }

@@ -4,6 +4,7 @@
 #include "board/TouchManager.h"
 #include "content/Layers.h"
 #include "content/Palette.h"
+#include "content/PlaySceneParts.h"
 #include "content/Templates.h"
 #include "content/UiBuilder.h"
 #include "economy/IncrementalManager.h"
@@ -14,8 +15,6 @@
 #include "flow/PoolManager.h"
 #include "flow/ReferansHolder.h"
 #include "flow/SceneManagement.h"
-#include "offers/GiftManager.h"
-#include "offers/PopUpManager.h"
 #include "offers/TimerUI.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
@@ -25,8 +24,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "tutorial/CutoutMovement.h"
-#include "tutorial/TutorialManager.h"
 
 namespace content {
 
@@ -242,13 +239,7 @@ void buildPlayScene() {
     auto* registry = registryObject->addComponent<ReferansHolder>();
 
     auto* managers = object("Managers");
-    auto* gameManager = managers->addComponent<GameManager>();
-    (void)gameManager;
-    managers->addComponent<PopUpManager>();
-    auto* gifts = object("GiftManager");
-    gifts->addComponent<GiftManager>();
-    auto* tutorial = object("TutorialManager");
-    tutorial->addComponent<TutorialManager>();
+    managers->addComponent<GameManager>();
 
     // The merge burst is built ahead over the first frames.
     auto* pools = object("PoolManager")->addComponent<PoolManager>();
@@ -259,7 +250,7 @@ void buildPlayScene() {
     pools->Pools.push_back(mergeParticles);
 
     Board board = buildBoard();
-    buildThrower(board.ring);
+    auto* thrower = buildThrower(board.ring)->getComponent<BallThrower>();
     auto* touch = object("TouchManager")->addComponent<TouchManager>();
     touch->handleLayer = layers::handleMask();
     touch->dragLayer = layers::dragMask();
@@ -291,7 +282,19 @@ void buildPlayScene() {
     registry->incremenalManager = money;
     registry->moneyText = hud.moneyText;
     registry->timerUI = hud.timer->getComponent<TimerUI>();
-    registry->cutoutMaskMovement = nullptr;
+
+    PlaySceneContext context;
+    context.registry = registry;
+    context.managers = managers;
+    context.canvas = canvas->transform();
+    context.menuCanvas = menuCanvas->transform();
+    context.money = money;
+    context.scenes = scenes;
+    context.thrower = thrower;
+    buildTutorial(context);
+    buildOffers(context);
+    buildGifts(context);
+    buildEffects(context);
 }
 
 }  // namespace content

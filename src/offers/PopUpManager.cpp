@@ -15,6 +15,10 @@ std::string PopUpManager::FormatCash(double Value) {
     return FormatCashText(Value);
 }
 
-void PopUpManager::ShowPopUp(int type) {
-    pb::log::debug("pop-up: offer " + std::to_string(type) + " asked for");
+void PopUpManager::ShowPopUp(AdManager::RewardType type) {
+    pb::log::debug("pop-up: offer " + std::to_string(static_cast<int>(type)) + " asked for");
+}
+
+void PopUpManager::GiftBoxPopUp() {
+    pb::log::debug("pop-up: gift box offers asked for");
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "offers/AdManager.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 
@@ -20,5 +21,6 @@ public:
 
     static std::string FormatCash(double Value);
     // Stand-ins until the pop-up exists.
-    void ShowPopUp(int type);
+    void ShowPopUp(AdManager::RewardType type);
+    void GiftBoxPopUp();
 };

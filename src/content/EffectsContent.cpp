@@ -1,0 +1,9 @@
+#include "content/PlaySceneParts.h"
+
+namespace content {
+
+void buildEffects(const PlaySceneContext& scene) {
+    (void)scene;
+}
+
+}  // namespace content

@@ -1,0 +1,37 @@
+// The play scene is built in parts, each in its own file: the board and the shop
+// (PlayScene.cpp), the tutorial, the offers (pop-up, side offers, balloon), the gift boxes and
+// the effects with the tap-to-play overlay. Each part gets what the frame built before it.
+#pragma once
+
+#include "platform/core/GameObject.h"
+
+class ReferansHolder;
+class IncrementalManager;
+class SceneManagement;
+class BallThrower;
+
+namespace content {
+
+// Valid while the play scene is being built.
+struct PlaySceneContext {
+    ReferansHolder* registry = nullptr;
+    pb::GameObject* managers = nullptr;   // carries the game manager
+    pb::Transform* canvas = nullptr;      // the play screen (sorting order 0)
+    pb::Transform* menuCanvas = nullptr;  // the win and lose panels (sorting order 10)
+    IncrementalManager* money = nullptr;
+    SceneManagement* scenes = nullptr;
+    BallThrower* thrower = nullptr;
+};
+
+// Screens above the play screen, lowest first.
+inline constexpr int kSideOffersOrder = 2;
+inline constexpr int kTutorialOrder = 4;
+inline constexpr int kPopUpOrder = 6;
+inline constexpr int kTapToPlayOrder = 12;
+
+void buildTutorial(const PlaySceneContext& scene);
+void buildOffers(const PlaySceneContext& scene);
+void buildGifts(const PlaySceneContext& scene);
+void buildEffects(const PlaySceneContext& scene);
+
+}  // namespace content
