@@ -1,19 +1,50 @@
-// The first-time tutorial. For now: the targets and the stage entry point that touch input and
-// the thrower use; the stages come with the tutorial.
+// The first-time tutorial: three rope placements, then the three shop buttons in turn. Touch
+// input, the thrower and the shop read its targets; it runs once per installation.
 #pragma once
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 
+namespace pb {
+class Animator;
+class Text;
+}  // namespace pb
+
 class TutorialManager : public pb::Behaviour<TutorialManager> {
 public:
     int stage = 1;
+    pb::Ref<pb::Animator> handAnim;
+    pb::Ref<pb::Animator> handUIAnim;
+    pb::Ref<pb::GameObject> tutorialPanel;
+    pb::Ref<pb::Text> tutorialText;
     pb::Ref<pb::GameObject> targetHandle;
     pb::Ref<pb::GameObject> targetPin;
     int targetIndex = 0;
+    bool isThereCutoutMask = true;
+    pb::Ref<pb::Transform> targetSign;
+    // Left empty by the scene: taken from the marks of the layout that was built.
+    pb::Ref<pb::GameObject> s1_targetHandle;
+    pb::Ref<pb::GameObject> s1_targetPin;
+    // Written by the thrower when it delivers the tutorial's rope.
     pb::Ref<pb::GameObject> s2_targetHandle;
+    pb::Ref<pb::GameObject> s2_targetPin;
     pb::Ref<pb::GameObject> s3_targetHandle;
+    pb::Ref<pb::GameObject> s3_targetPin;
+    int s4_buttonIndex = 1;
+    int s5_buttonIndex = 2;
+    int s6_buttonIndex = 3;
 
     void Awake() override;
-    void IncreaseStage() { ++stage; }
+    void Start() override;
+
+    void IncreaseStage();
+
+    static constexpr const char* kBuyBallsText = "买两个新球";
+    static constexpr const char* kMergeText = "你可以合并三个相同的球";
+    static constexpr const char* kBuyRopeText = "买一条新绳子";
+
+private:
+    void ApplyStage();
+    void TargetPair(pb::GameObject* handle, pb::GameObject* pin);
+    void TakeLayoutMarks();
 };
