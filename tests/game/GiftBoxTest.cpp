@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -177,6 +178,16 @@ TEST_F(GiftScene, ARealBallCountsAHitAndShakesTheBox) {
     EXPECT_EQ(savedCount(0), start - 1);
     EXPECT_EQ(counterOf(box), std::to_string(start - 1));
     EXPECT_TRUE(box->myAnim.get()->isPlaying("Shake"));
+
+    // The shake shows: the body wobbles, then stands straight again.
+    pb::Transform* body = box->transform()->find("Body");
+    ASSERT_TRUE(body);
+    engine->frames(4);
+    EXPECT_GT(std::fabs(body->localScale().x - 1.0f), 0.02f);
+    engine->runFor(0.6);
+    EXPECT_FALSE(box->myAnim.get()->isPlaying("Shake"));
+    EXPECT_NEAR((body->localRotation() * pb::Vec3::right() - pb::Vec3::right()).length(), 0.0f,
+                1e-3f);
 }
 
 TEST_F(GiftScene, ARealBallBreaksTheLastHitIntoTheGiftPopUpAndTheNextBoxComesLater) {
