@@ -93,6 +93,13 @@ void GiftManager::restoreSavedPoints() {
     }
 }
 
+pb::Transform* GiftManager::placeOf(int gift) const {
+    if (gift < 0 || static_cast<size_t>(gift) >= selectedPointIndexs.size()) return nullptr;
+    const int point = selectedPointIndexs[static_cast<size_t>(gift)];
+    if (point < 0 || static_cast<size_t>(point) >= spawnPoints.size()) return nullptr;
+    return spawnPoints[static_cast<size_t>(point)].get();
+}
+
 pb::Routine GiftManager::CreateGift() {
     for (int i = 0; i < giftBoxCount; ++i) {
         if (pb::prefs().getInt(keys::giftCreated(i), 0) != 0)
@@ -103,11 +110,7 @@ pb::Routine GiftManager::CreateGift() {
         if (pb::prefs().getInt(keys::giftCount(i), -1) == 0) continue;  // broken: the next one
 
         pb::GameObject* prefab = giftPrefab.get();
-        pb::Transform* point =
-            static_cast<size_t>(i) < selectedPointIndexs.size()
-                ? spawnPoints[static_cast<size_t>(selectedPointIndexs[static_cast<size_t>(i)])]
-                      .get()
-                : nullptr;
+        pb::Transform* point = placeOf(i);
         if (!prefab || !point) {
             pb::log::warn("gifts: gift box " + std::to_string(i) +
                           " has no template or no place; no gift box this level");

@@ -37,4 +37,5 @@ private:
     void collectLayoutPoints();
     void restoreSavedPoints();
     bool isSelected(int point) const;
+    pb::Transform* placeOf(int gift) const;
 };
