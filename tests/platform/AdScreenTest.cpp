@@ -238,11 +238,14 @@ TEST_F(GameBeneath, TapsOnTheAdvertisementReachNothingBeneath) {
     engine.frame(kFrame);
     EXPECT_FALSE(engine.input().getKeyDown(Key::C));
     // A finger that lands on the advertisement and lifts after it closed stays its own.
-    screen.pointerDown(engine.input(), middle(), 1);
-    frameTap(screen.closeButtonCentre());
+    const Vec2 slid = middle() + Vec2{10, 10};
+    screen.pointerDown(engine.input(), middle(), 0);
+    frameTap(screen.closeButtonCentre(), 1);
     ASSERT_EQ(answers, std::vector{false});
-    screen.pointerMove(engine.input(), middle() + Vec2{10, 10}, 1);
-    screen.pointerUp(engine.input(), middle(), 1);
+    screen.pointerMove(engine.input(), slid, 0);
+    engine.frame(kFrame);
+    EXPECT_FALSE(engine.input().mousePosition() == slid);
+    screen.pointerUp(engine.input(), slid, 0);
     engine.frame(kFrame);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(engine.input().touchCount(), 0);
