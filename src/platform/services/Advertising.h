@@ -47,7 +47,8 @@ class Advertising {
 };
 
 // What the local service does with rewarded videos, one entry per rewarded request: the list
-// is used in turn and starts over after its last entry.
+// is used in turn and starts over after its last entry. With a presenter (the window), Finish
+// and Skip both show the video and the player's action decides the result.
 enum class AdMode { Finish, Skip, Fail, Never };
 // Parses "finish", "skip", "fail", "never" or a comma-separated list of them; nullopt when a
 // part is none of these.

@@ -10,6 +10,8 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/draw/Renderer.h"
+#include "platform/services/Services.h"
+#include "platform/window/AdScreen.h"
 
 namespace pb {
 
@@ -106,9 +108,14 @@ Window::Window(Engine& engine, WindowOptions options)
     SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
     renderer_ = std::make_unique<Renderer>(sdlRenderer_, w, h);
     resized();
+    adScreen_ = std::make_unique<AdScreen>(engine_);
+    renderer_->setOverlay(
+        [ad = adScreen_.get()](DrawList& list, TextCache& text) { ad->draw(list, text); });
+    engine_.services().ads->setPresenter(adScreen_.get());
 }
 
 Window::~Window() {
+    if (adScreen_) engine_.services().ads->setPresenter(nullptr);
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -127,6 +134,8 @@ void Window::resized() {
 
 void Window::handle(const SDL_Event& e) {
     Input& in = engine_.input();
+    // Pointer and keys reach the game through the advertisement screen.
+    AdScreen& ads = *adScreen_;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     Vec2 points{static_cast<float>(ww), static_cast<float>(wh)};
@@ -159,20 +168,24 @@ void Window::handle(const SDL_Event& e) {
                     break;
             }
             engine_.setPaused(minimised_ || !focused_);
+            ads.setHeld(minimised_ || !focused_);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) {
                 mouseDown_ = true;
-                in.pointerDown(at(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                ads.pointerDown(
+                    in, at(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), 0);
             }
             break;
         case SDL_MOUSEMOTION:
-            in.pointerMove(at(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            ads.pointerMove(in, at(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                            0);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
-                in.pointerUp(at(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                ads.pointerUp(
+                    in, at(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), 0);
             }
             break;
         case SDL_FINGERDOWN:
@@ -181,17 +194,17 @@ void Window::handle(const SDL_Event& e) {
             // Touch positions come normalised to the window.
             Vec2 p = at(e.tfinger.x * points.x, e.tfinger.y * points.y);
             int finger = fingerSlot(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN) in.pointerDown(p, finger);
-            if (e.type == SDL_FINGERMOTION) in.pointerMove(p, finger);
+            if (e.type == SDL_FINGERDOWN) ads.pointerDown(in, p, finger);
+            if (e.type == SDL_FINGERMOTION) ads.pointerMove(in, p, finger);
             if (e.type == SDL_FINGERUP) {
-                in.pointerUp(p, finger);
+                ads.pointerUp(in, p, finger);
                 releaseFinger(e.tfinger.fingerId);
             }
             break;
         }
         case SDL_KEYDOWN: {
             Key key;
-            if (!e.key.repeat && keyOf(e.key.keysym.sym, key)) in.keyDown(key);
+            if (!e.key.repeat && keyOf(e.key.keysym.sym, key)) ads.keyDown(in, key);
             break;
         }
         default:

@@ -1,6 +1,8 @@
 // The game's window: portrait, resizable, high-DPI aware. It feeds SDL's mouse, touch and
 // keyboard events into the engine's input, pauses game time while minimised or unfocused
 // (flushing the store), draws every frame and paces the frames to the rate the game asks for.
+// The local advertisement service shows its full-screen advertisements in it (AdScreen), which
+// see the pointer and the keys before the game does.
 #pragma once
 
 #include <memory>
@@ -14,6 +16,7 @@ union SDL_Event;
 
 namespace pb {
 
+class AdScreen;
 class Engine;
 class Renderer;
 
@@ -49,6 +52,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<AdScreen> adScreen_;
     bool quit_ = false;
     bool minimised_ = false;
     bool focused_ = true;

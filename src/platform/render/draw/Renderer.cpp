@@ -65,6 +65,7 @@ const DrawList& Renderer::record() {
     }
     world_.record(list_, view);
     ui_.record(list_, view);
+    if (overlay_) overlay_(list_, text_);
     stats_.commands = list_.commands().size();
     stats_.vertices = list_.vertices().size();
     stats_.recordMs = msSince(start);

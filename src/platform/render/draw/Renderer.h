@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,11 @@ public:
     // Records the frame without drawing it (for measurements).
     const DrawList& record();
 
+    // Recorded over every frame after the user interface (the window's full-screen
+    // advertisement); an empty one adds nothing.
+    using Overlay = std::function<void(DrawList& list, TextCache& text)>;
+    void setOverlay(Overlay overlay) { overlay_ = std::move(overlay); }
+
     Art& art() { return art_; }
     TextCache& textCache() { return text_; }
 
@@ -86,6 +92,7 @@ private:
     DrawList list_;
     WorldPass world_;
     UiPass ui_;
+    Overlay overlay_;
     std::vector<uint32_t> spare_;  // when the target's own pixels cannot be written directly
     Stats stats_;
 };

@@ -1,0 +1,133 @@
+// The game in a real X window on a virtual display: a player short of money taps the new-rope
+// button, the free offer's rewarded video shows full screen, and its close button ends it as
+// skipped.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool onPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        int devnull = open("/dev/null", 1);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline)
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+TEST(AdScreenWindow, ClosingTheRewardedVideoSkipsIt) {
+    if (!onPath("Xvfb") || !onPath("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are installed by scripts/setup";
+    fs::path data = fs::temp_directory_path() / ("pinbounce-adscreen-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    const std::string exe = PINBOUNCE_EXE;
+    const std::string dataArg = " --data-dir " + data.string();
+    ASSERT_EQ(std::system((exe + " prefs set Tutorial int 1" + dataArg).c_str()), 0);
+    ASSERT_EQ(std::system((exe + " prefs set Money int 0" + dataArg).c_str()), 0);
+
+    const int display = 140 + getpid() % 50;
+    const std::string name = ":" + std::to_string(display);
+    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1080x1920x24", "-nolisten", "tcp"});
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline && !fs::exists(socket)) {
+    }
+    ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+    const std::string displayEnv = "DISPLAY=" + name;
+    // Every entry would finish headless: only the screen can make the result a skip.
+    pid_t game = spawn({exe, "--data-dir", data.string(), "--ads", "finish"}, {displayEnv});
+
+    auto events = [&] { return output(exe + " events" + dataArg + " 2>/dev/null"); };
+    auto findWindow = [&] {
+        return trimmed(output(displayEnv +
+                              " xdotool search --onlyvisible --name Pinbounce 2>/dev/null | "
+                              "tail -n 1"));
+    };
+    // In the 540 x 960 window: the new-rope button at the bottom right, and the close button
+    // 50 points from the top and right edges.
+    auto click = [&](const std::string& window, int x, int y) {
+        std::string cmd = displayEnv + " xdotool mousemove --window " + window + " " +
+                          std::to_string(x) + " " + std::to_string(y) + " click 1";
+        return std::system(cmd.c_str()) == 0;
+    };
+
+    std::string window;
+    deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline && window.empty()) window = findWindow();
+    ASSERT_FALSE(window.empty()) << "the game window did not appear";
+
+    // Taps on the button until its video shows (the scene may still be loading at first).
+    bool shown = false;
+    deadline = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < deadline && !shown) {
+        if (std::string w = findWindow(); !w.empty()) window = w;
+        ASSERT_TRUE(click(window, 440, 885));
+        auto wait = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < wait && !shown)
+            shown = events().find("\"rewarded_show\"") != std::string::npos;
+    }
+    ASSERT_TRUE(shown) << events();
+    ASSERT_TRUE(click(window, 490, 50));
+
+    std::string log;
+    deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline && log.find("\"rewarded_result\"") == std::string::npos)
+        log = events();
+    stop(game);
+    stop(xvfb);
+    fs::remove_all(data);
+    EXPECT_NE(log.find("\"result\":\"skipped\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"result\":\"finished\""), std::string::npos) << log;
+}
+
+}  // namespace
