@@ -73,17 +73,18 @@ TEST_P(Background, EachLayoutShowsItsOwnGradient) {
     EXPECT_EQ(pb::Camera::main()->background(), c->colors[static_cast<size_t>(row.index)]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryLayout, Background,
-    ::testing::Values(LayoutRow{0, 1, 0}, LayoutRow{0, 2, 1}, LayoutRow{0, 3, 2},
-                      LayoutRow{1, 1, 0}, LayoutRow{1, 2, 1}, LayoutRow{1, 3, 2},
-                      LayoutRow{1, 4, 3}, LayoutRow{1, 5, 4}, LayoutRow{1, 6, 5},
-                      LayoutRow{1, 7, 6}, LayoutRow{1, 8, 7}, LayoutRow{1, 9, 8},
-                      LayoutRow{1, 10, 9}),
-    [](const auto& info) {
-        return std::string(info.param.useNewLevels == 0 ? "Old" : "New") +
-               std::to_string(info.param.layout);
-    });
+INSTANTIATE_TEST_SUITE_P(EveryLayout, Background,
+                         ::testing::Values(LayoutRow{0, 1, 0}, LayoutRow{0, 2, 1},
+                                           LayoutRow{0, 3, 2}, LayoutRow{1, 1, 0},
+                                           LayoutRow{1, 2, 1}, LayoutRow{1, 3, 2},
+                                           LayoutRow{1, 4, 3}, LayoutRow{1, 5, 4},
+                                           LayoutRow{1, 6, 5}, LayoutRow{1, 7, 6},
+                                           LayoutRow{1, 8, 7}, LayoutRow{1, 9, 8},
+                                           LayoutRow{1, 10, 9}),
+                         [](const auto& info) {
+                             return std::string(info.param.useNewLevels == 0 ? "Old" : "New") +
+                                    std::to_string(info.param.layout);
+                         });
 
 using Backgrounds = gametest::PlayScene;
 
@@ -187,13 +188,12 @@ TEST_P(TapToPlayInput, ReportsTheLevelStartOnlyForATouch) {
     EXPECT_EQ(starts().size(), row.removed ? row.reports : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TouchAndSpace, TapToPlayInput,
-    ::testing::Values(OverlayRow{"Touch", true, false, 1, true},
-                      OverlayRow{"Space", false, true, 0, true},
-                      OverlayRow{"TouchWithSpace", true, true, 1, true},
-                      OverlayRow{"Nothing", false, false, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TouchAndSpace, TapToPlayInput,
+                         ::testing::Values(OverlayRow{"Touch", true, false, 1, true},
+                                           OverlayRow{"Space", false, true, 0, true},
+                                           OverlayRow{"TouchWithSpace", true, true, 1, true},
+                                           OverlayRow{"Nothing", false, false, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TapToPlay, TheFirstTouchOnlyStartsTheLevel) {
     IncrementalManager* m = money();
@@ -246,9 +246,9 @@ TEST_F(ResetRopesButton, StandsClearOfTheHudTheShopAndThePins) {
     const pb::Rect screen{0, 0, 1080, 1920};
     EXPECT_EQ(screen.intersection(button).width, button.width);
     EXPECT_EQ(screen.intersection(button).height, button.height);
-    for (const char* other : {"Canvas/LevelText", "Canvas/StageBarBack", "Canvas/MoneyPanel",
-                              "Canvas/BoostTimer", "Canvas/NewBallButton",
-                              "Canvas/MergeBallButton", "Canvas/NewRopeButton"}) {
+    for (const char* other :
+         {"Canvas/LevelText", "Canvas/StageBarBack", "Canvas/MoneyPanel", "Canvas/BoostTimer",
+          "Canvas/NewBallButton", "Canvas/MergeBallButton", "Canvas/NewRopeButton"}) {
         pb::GameObject* o = engine->find(other);
         ASSERT_TRUE(o) << other;
         pb::Rect r = o->getComponent<pb::RectTransform>()->worldRect();
