@@ -284,7 +284,7 @@ TEST_F(ResetRopesButton, WithoutAVideoSaysSoAndChangesNothing) {
     EXPECT_EQ(pb::prefs().keys(), keys);
 }
 
-TEST_F(ResetRopesButton, AFinishedVideoResetsTheRopes) {
+TEST_F(ResetRopesButton, AFinishedVideoGrantsTheRopeReset) {
     engine->services().ads->setModes({pb::AdMode::Finish});
     click("Canvas/ResetRopesButton");
     engine->frame(kFrame);
@@ -293,6 +293,20 @@ TEST_F(ResetRopesButton, AFinishedVideoResetsTheRopes) {
     auto sent = engine->services().events->find("level-analytics", "reset_ropes_rw_claimed");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].level, 1);
+}
+
+// The board after the reset; the thrower's rope reset is still to come (BallThrower::ResetRopes
+// only notes itself for now), so this waits for it.
+TEST_F(ResetRopesButton, DISABLED_AFinishedVideoTakesEveryRopeOffTheBoard) {
+    engine->runFor(1.5);  // the owed rope is delivered
+    BallThrower* t = thrower();
+    ASSERT_GE(t->loadedRopeCount, 1);
+    engine->services().ads->setModes({pb::AdMode::Finish});
+    click("Canvas/ResetRopesButton");
+    engine->frame(kFrame);
+    EXPECT_TRUE(t->isFirstReset);
+    EXPECT_EQ(t->loadedRopeCount, 0);
+    for (const std::string& key : pb::prefs().keys()) EXPECT_NE(key.rfind("Rope", 0), 0u) << key;
 }
 
 TEST_F(ResetRopesButton, ASkippedVideoResetsNothing) {
