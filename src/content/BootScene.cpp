@@ -1,5 +1,7 @@
 #include "content/BootScene.h"
 
+#include "analytics/ControllerAnalytics.h"
+#include "analytics/Social_Initialize.h"
 #include "flow/FirstSceneLoad.h"
 #include "flow/RemoteManager.h"
 #include "offers/AdManager.h"
@@ -11,6 +13,8 @@ void buildBootScene() {
     pb::Engine& e = pb::engine();
     e.createObject("RemoteManager")->addComponent<RemoteManager>();
     e.createObject("AdManager")->addComponent<AdManager>();
+    e.createObject("ControllerAnalytics")->addComponent<ControllerAnalytics>();
+    e.createObject("Social_Initialize")->addComponent<Social_Initialize>();
     e.createObject("FirstSceneLoad")->addComponent<FirstSceneLoad>();
 }
 

@@ -1,5 +1,4 @@
-// Chooses the background gradient of the level it stands in. For now: the index a layout
-// carries; the gradients come with the effects.
+// Chooses the background gradient of the level it stands in: each layout carries one.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -7,4 +6,6 @@
 class CameraBgSetter : public pb::Behaviour<CameraBgSetter> {
 public:
     int index = 0;
+
+    void Start() override;
 };

@@ -29,6 +29,9 @@ protected:
     // Values to put in the store before the game starts (the tutorial is done unless a test
     // says otherwise).
     virtual void seed(pb::PreferenceStore& store) { store.setInt(keys::kTutorial, 1); }
+    // The tap-to-play overlay takes the first touch; unless a test is about it, it is removed
+    // with the Space key before the test plays.
+    virtual bool dismissTapToPlay() const { return true; }
 
     void SetUp() override {
         pb::log::setLevel(pb::log::Level::Warn);
@@ -38,6 +41,10 @@ protected:
         engine->loadScene(content::kBootScene);
         engine->frames(2);  // the boot scene hands over at the end of its first frame
         ASSERT_EQ(engine->activeSceneName(), "Game");
+        if (dismissTapToPlay()) {
+            engine->input().keyDown(pb::Key::Space);
+            engine->frame(kFrame);
+        }
     }
     void TearDown() override {
         engine.reset();

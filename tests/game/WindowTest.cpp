@@ -134,6 +134,14 @@ TEST(Window, DraggingTheDeliveredRopeOntoPinsSavesIt) {
         displayEnv + " xdotool search --onlyvisible --name Pinbounce 2>/dev/null | tail -n 1");
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' ')) shown.pop_back();
     if (!shown.empty()) window = shown;
+    // The first tap only starts the level: it takes the tap-to-play overlay away.
+    {
+        auto [x, y] = windowPoint(0, 0);
+        std::string tap = displayEnv + " xdotool mousemove --window " + window + " " +
+                          std::to_string(x) + " " + std::to_string(y) +
+                          " sleep 0.3 click 1 sleep 0.3";
+        ASSERT_EQ(std::system(tap.c_str()), 0);
+    }
     drag(windowPoint(-1.2f, -6.0f, -0.2f), windowPoint(pins[3].first, pins[3].second));
     drag(windowPoint(1.2f, -6.0f, -0.2f), windowPoint(pins[4].first, pins[4].second));
     bool saved = false;

@@ -1,0 +1,16 @@
+// The reset-ropes button: a rewarded video takes every rope off the board to be laid again.
+#pragma once
+
+#include "platform/core/Component.h"
+
+class BallThrower;
+
+class ResetButton : public pb::Behaviour<ResetButton> {
+public:
+    pb::Ref<BallThrower> myBallThrower;
+
+    void Start() override;
+    // The button's action: asks for the video; the advertisement manager resets the ropes
+    // when it has been watched to the end.
+    void ResetRopes();
+};
