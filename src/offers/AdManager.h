@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "offers/BallonOffer.h"
-#include "offers/SidePopUpButtonBehaviour.h"
 #include "platform/BuildSettings.h"
 #include "platform/core/Component.h"
 #include "platform/services/Advertising.h"
+
+// The side offer button names the reward type declared here.
+class BallonOffer;
+class SidePopUpButtonBehaviour;
 
 class AdManager : public pb::Behaviour<AdManager> {
 public:

@@ -1,10 +1,13 @@
-// The balloon offer. For now: the removal the advertisement manager asks for after a granted
-// reward; the balloon itself comes with the balloon offer.
+// The balloon offer: drifts up the board for 15 seconds, swaying; a tap on it opens the
+// double-income pop-up.
 #pragma once
 
 #include "platform/core/Component.h"
 
 class BallonOffer : public pb::Behaviour<BallonOffer> {
 public:
-    void DeleteBallon() {}
+    void Start() override;
+    void OnMouseDown() override;
+
+    void DeleteBallon();
 };

@@ -1,0 +1,32 @@
+#include "offers/BallonOffer.h"
+
+#include "offers/PopUpManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/tween/Tweens.h"
+
+void BallonOffer::Start() {
+    pb::Tweens& tweens = pb::engine().tweens();
+    pb::Ref<BallonOffer> self(this);
+    tweens.moveY(transform(), 9, 15).setEase(pb::Ease::Linear).onComplete([self] {
+        if (BallonOffer* ballon = self.get()) ballon->DeleteBallon();
+    });
+    // Sways over the first 12 seconds; the last 3 rise straight up.
+    const float xs[4] = {1, -1, 1, -1};
+    for (int i = 0; i < 4; ++i)
+        tweens.moveX(transform(), xs[i], 3).setEase(pb::Ease::Linear).setDelay(3.0f * i);
+}
+
+void BallonOffer::OnMouseDown() {
+    if (PopUpManager* popUp = PopUpManager::instance.get())
+        popUp->ShowPopUp(AdManager::RewardType::doubleIncome);
+    else
+        pb::log::warn("balloon: no pop-up manager; the tap opens nothing");
+    DeleteBallon();
+}
+
+void BallonOffer::DeleteBallon() {
+    if (PopUpManager* popUp = PopUpManager::instance.get()) popUp->ballonTimer = 0;
+    pb::Destroy(gameObject());
+}

@@ -1,0 +1,9 @@
+// One side slot: its local position under the side panel is a place for a side offer button.
+#pragma once
+
+#include "platform/core/Component.h"
+
+class SidePopUpLocationBehaviour : public pb::Behaviour<SidePopUpLocationBehaviour> {
+public:
+    bool isAvaible = true;
+};
