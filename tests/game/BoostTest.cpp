@@ -38,7 +38,9 @@ public:
         putAway = true;
         time = pb::engine().time().time();
         where = transform()->position();
-        BallThrower* t = ReferansHolder::instance.get()->ballThrower.get();
+        ReferansHolder* registry = ReferansHolder::instance.get();
+        BallThrower* t = registry ? registry->ballThrower.get() : nullptr;
+        if (!t) return;  // the scene is going
         const BallRef self(gameObject());
         queued = std::find(t->pool.begin(), t->pool.end(), self) != t->pool.end();
     }
@@ -173,8 +175,8 @@ TEST_F(ExtraBallsAtLevelTwelve, AreTopLevelBallsAroundTheCentreOneEveryTenthDrop
         for (size_t i = shown.size(); i < top.size(); ++i) {
             pb::GameObject* go = top[i].get();
             go->addComponent<PutAwayProbe>();
-            shown.push_back({top[i], now(), go->transform()->position(),
-                             go->transform()->localScale().x});
+            shown.push_back(
+                {top[i], now(), go->transform()->position(), go->transform()->localScale().x});
         }
         for (size_t i = 0; i < shown.size(); ++i) {
             pb::GameObject* go = shown[i].ball.get();
