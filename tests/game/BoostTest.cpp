@@ -354,6 +354,20 @@ TEST_F(FourRopesSet, AResetOwesEveryRopeAgainAndCountsEachOnlyWhenPlaced) {
     EXPECT_EQ(t->ropeCount, owed);
 }
 
+TEST_F(Boosts, AResetWithARopeStillWaitingTakesOnlyThePlacedRopeOffTheCount) {
+    BallThrower* t = thrower();
+    engine->runFor(1.2);
+    ASSERT_TRUE(delivered());
+    ASSERT_EQ(t->ropes.size(), 2u);
+    ASSERT_EQ(t->loadedRopeCount, 1) << "the starting rope; the waiting one is not placed";
+    const int owed = t->ropeCount;
+    t->ResetRopes();
+    EXPECT_EQ(t->loadedRopeCount, 0);
+    EXPECT_EQ(t->ropeCount, owed + 2);
+    engine->frames(2);
+    EXPECT_EQ(pb::prefs().getInt(keys::kLoadedRopeCount, -1), 0);
+}
+
 // ---- The infinite loop -------------------------------------------------------------------
 
 TEST_F(Boosts, TheLoopKeepsEveryBallInTheRingAwayFromTheRopesThenLetsThemFall) {
