@@ -12,8 +12,10 @@
 #include "flow/ReferansHolder.h"
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
+#include "flow/SceneManagement.h"
 #include "offers/AdManager.h"
 #include "offers/PopUpManager.h"
+#include "offers/TimerUI.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -394,19 +396,225 @@ void BallThrower::CreateMaxBall() {
     if (glowBall && behaviour) behaviour->GlowEffect();
 }
 
-// The boosts come with their own work; until then each call only notes itself.
+namespace {
+
+// Remote ball counts beyond what a board holds are held to it; a negative one makes none.
+int boostBallCount(int requested, const char* what) {
+    if (requested < 0) {
+        pb::log::warn(std::string("BallThrower: ") + what + " of " + std::to_string(requested) +
+                      " balls asked for; none made");
+        return 0;
+    }
+    if (requested > BallThrower::kMaxBalls) {
+        pb::log::warn(std::string("BallThrower: ") + what + " of " + std::to_string(requested) +
+                      " balls asked for; making " + std::to_string(BallThrower::kMaxBalls));
+        return BallThrower::kMaxBalls;
+    }
+    return requested;
+}
+
+void showBoostTimer(float seconds) {
+    ReferansHolder* registry = ReferansHolder::instance.get();
+    if (TimerUI* timer = registry ? registry->timerUI.get() : nullptr)
+        timer->SetTimer(seconds);
+    else
+        pb::log::warn("BallThrower: no boost timer in the scene; the countdown is not shown");
+}
+
+// Where the loop ring and the loop balls take their scale from.
+constexpr float kRingWide = 20;
+constexpr float kRingShrinkTime = 0.5f;
+constexpr float kLoopFlightTime = 1;
+constexpr float kLoopKick = 5;
+
+}  // namespace
+
+pb::Routine BallThrower::GetBallGift(int giftBallCount) {
+    // This routine belongs to the advertisement manager and outlives the play scene: after
+    // every wait the thrower is read again, and a reloaded scene ends the gift.
+    pb::Ref<BallThrower> self(this);
+    const int count = boostBallCount(giftBallCount, "a ball gift");
+    if (count == 0) co_return;
+    const int step = 360 / count;
+    for (int i = 0; i < count; ++i) {
+        const float angle = static_cast<float>(i * step) * pb::kDeg2Rad;
+        const pb::Vec3 at{2 * std::cos(angle), 2 * std::sin(angle), -2};
+        const int level = std::min(SceneManagement::loadLastIndex(), 10);
+
+        co_await pb::WaitSeconds{0.1f};
+        BallThrower* me = self.get();
+        if (!me) co_return;
+        me->dropGiftBall(at, level);
+    }
+}
+
+void BallThrower::dropGiftBall(pb::Vec3 at, int level) {
+    pb::GameObject* prefab = ballPrefab.get();
+    if (!prefab) return;
+    if (BallGroups.empty()) bindGroups();
+    pb::InstantiateArgs args;
+    args.position = at;
+    args.rotation = pb::Quat::identity();
+    pb::GameObject* ball = pb::Instantiate(prefab, args);
+    if (auto* behaviour = ball->getComponent<BallBehaviour>()) behaviour->level = level;
+    group(level).emplace_back(ball);
+
+    pb::Tweens& tweens = pb::engine().tweens();
+    ball->transform()->setLocalScale(pb::Vec3::zero());
+    tweens.scale(ball->transform(), BallBehaviour::kScale, 0.75f);
+    // The drop ends above the fall trigger; from there the ball falls on under gravity, so it
+    // reaches the trigger and joins the throw queue instead of hanging below the screen.
+    pb::Ref<pb::GameObject> ref(ball);
+    tweens.moveY(ball->transform(), -10, 0.5f).setDelay(1.0f).onComplete([ref] {
+        pb::GameObject* dropped = ref.get();
+        if (!dropped || !dropped->activeSelf()) return;
+        if (auto* body = dropped->getComponent<pb::Rigidbody>()) {
+            body->setKinematic(false);
+            body->setUseGravity(true);
+        }
+    });
+}
+
 void BallThrower::GetDoubleRope() {
-    pb::log::debug("BallThrower: GetDoubleRope is not available yet");
+    for (auto it = ropes.rbegin(); it != ropes.rend(); ++it) {
+        pb::GameObject* go = it->get();
+        Rope* rope = go ? go->getComponent<Rope>() : nullptr;
+        if (!rope || rope->doubleRope) continue;
+        rope->SetMeDouble();
+        return;
+    }
 }
+
 void BallThrower::ResetRopes() {
-    pb::log::debug("BallThrower: ResetRopes is not available yet");
+    for (const auto& r : ropes)
+        if (pb::GameObject* go = r.get())
+            if (Rope* rope = go->getComponent<Rope>()) rope->ResetMe();
+    ropes.clear();
+    ropeTotalCount = 0;
+    canCreateRope = true;
+    isFirstReset = true;
 }
+
+pb::Collider* BallThrower::loopRingCollider() const {
+    pb::GameObject* ring = infiniteLoopCircle.get();
+    if (!ring || ring->transform()->childCount() == 0) return nullptr;
+    return ring->transform()->child(0)->gameObject()->getComponent<pb::Collider>();
+}
+
 void BallThrower::InfiniteLoop() {
-    pb::log::debug("BallThrower: InfiniteLoop is not available yet");
+    pb::GameObject* ring = infiniteLoopCircle.get();
+    if (!ring) {
+        pb::log::warn("BallThrower: no loop ring in the scene; the infinite loop does not start");
+        return;
+    }
+    // The queued balls stay inactive; the sending below brings the owned ones in.
+    pool.clear();
+    isInfiniteLoop = true;
+
+    pb::Tweens& tweens = pb::engine().tweens();
+    pb::Transform* ringTransform = ring->transform();
+    // A ring still growing away from a loop that just ended must not vanish under this one.
+    tweens.kill(ringTransform);
+    ringTransform->setLocalScale(pb::Vec3::one() * kRingWide);
+    ring->setActive(true);
+    if (pb::Collider* collider = loopRingCollider()) collider->setEnabled(false);
+    pb::Ref<BallThrower> self(this);
+    tweens.scale(ringTransform, 1.0f, kRingShrinkTime).onComplete([self] {
+        if (BallThrower* me = self.get())
+            if (pb::Collider* collider = me->loopRingCollider()) collider->setEnabled(true);
+    });
+
+    for (const auto& r : ropes)
+        if (pb::GameObject* go = r.get())
+            if (Rope* rope = go->getComponent<Rope>()) rope->TurnOffColider();
+
+    if (BallGroups.empty()) bindGroups();
+    for (BallList* balls : BallGroups)
+        for (const auto& ball : *balls) SendToLoop(ball.get());
+
+    startRoutine(TurnOffInfinteLoop());
 }
+
+void BallThrower::SendToLoop(pb::GameObject* ball) {
+    pb::GameObject* ring = infiniteLoopCircle.get();
+    if (!ball || !ring) return;
+    pb::Transform* t = ball->transform();
+    pb::Tweens& tweens = pb::engine().tweens();
+    tweens.kill(t);
+    // A ball caught growing in or shrinking after an obstacle would keep that scale for good.
+    t->setLocalScale(pb::Vec3::one() * BallBehaviour::kScale);
+    if (!ball->activeSelf()) {
+        ball->setActive(true);
+        t->setPosition({pb::engine().random().range(-5.0f, 5.0f), 10, 0});
+        if (auto* trail = ball->getComponent<pb::TrailRenderer>()) trail->Clear();
+    }
+    if (auto* collider = ball->getComponent<pb::Collider>()) collider->setEnabled(false);
+    if (auto* body = ball->getComponent<pb::Rigidbody>()) {
+        body->setVelocity(pb::Vec3::zero());
+        body->setKinematic(true);
+        body->setUseGravity(false);
+    }
+
+    const pb::Vec3 centre = ring->transform()->position();
+    pb::Ref<pb::GameObject> ref(ball);
+    tweens.move(t, {centre.x, centre.y, 0}, kLoopFlightTime).onComplete([ref] {
+        pb::GameObject* b = ref.get();
+        if (!b) return;
+        if (auto* collider = b->getComponent<pb::Collider>()) collider->setEnabled(true);
+        auto* body = b->getComponent<pb::Rigidbody>();
+        if (!body) return;
+        body->setKinematic(false);
+        body->setUseGravity(true);
+        pb::Random& random = pb::engine().random();
+        pb::Vec3 direction;
+        // A draw of (0, 0) has no direction; draw again.
+        while (direction.length() < 1e-3f)
+            direction = {random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f), 0};
+        body->addImpulse(direction.normalized() * kLoopKick);
+    });
+}
+
+pb::Routine BallThrower::TurnOffInfinteLoop() {
+    showBoostTimer(infiniteLoopTime);
+    co_await pb::WaitSeconds{infiniteLoopTime};
+
+    isInfiniteLoop = false;
+    if (pb::Collider* collider = loopRingCollider()) collider->setEnabled(false);
+    if (pb::GameObject* ring = infiniteLoopCircle.get()) {
+        pb::Tweens& tweens = pb::engine().tweens();
+        // A shrink still running would switch the collider on again when it ends.
+        tweens.kill(ring->transform());
+        pb::Ref<pb::GameObject> ringRef(ring);
+        tweens.scale(ring->transform(), kRingWide, kRingShrinkTime).onComplete([ringRef] {
+            if (pb::GameObject* r = ringRef.get()) r->setActive(false);
+        });
+    }
+    // Only a rope standing on two pins had a collider before the loop; one still waiting for
+    // the player would otherwise catch balls at the rope waiting point.
+    for (const auto& r : ropes)
+        if (pb::GameObject* go = r.get())
+            if (Rope* rope = go->getComponent<Rope>(); rope && rope->SetCheck())
+                rope->SetCollieder();
+}
+
 void BallThrower::CreateRainbowBall() {
-    pb::log::debug("BallThrower: CreateRainbowBall is not available yet");
-}
-void BallThrower::SendToLoop(pb::GameObject*) {
-    pb::log::debug("BallThrower: SendToLoop is not available yet");
+    pb::GameObject* prefab = ballPrefab.get();
+    if (!prefab) return;
+    const int count = boostBallCount(rainbowBallCount, "a rainbow grant");
+    const int highest = FindMaxBallIdex();
+    for (int i = 0; i < count; ++i) {
+        pb::InstantiateArgs args;
+        args.position = pb::Vec3::zero();
+        args.rotation = pb::Quat::identity();
+        pb::GameObject* ball = pb::Instantiate(prefab, args);
+        pool.emplace_back(ball);
+        if (BallBehaviour* behaviour = ball->getComponent<BallBehaviour>()) {
+            behaviour->level = 1;
+            if (glowBall) behaviour->GlowEffect();
+            behaviour->isRainbow = true;
+            behaviour->MakeMeRainbow(highest, rainbowAdditionValue, rainbowBallTime);
+        }
+        ball->setActive(false);
+    }
+    showBoostTimer(rainbowBallTime);
 }

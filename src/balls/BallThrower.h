@@ -9,6 +9,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/math/Vector.h"
 
+namespace pb {
+class Collider;
+}
+
 class BallThrower : public pb::Behaviour<BallThrower> {
 public:
     using BallList = std::vector<pb::Ref<pb::GameObject>>;
@@ -69,12 +73,17 @@ public:
     pb::Routine CreateMergeBall(int count, int level, float time);
     void SingleMaxBall();
     void CreateMaxBall();
+    // Extra balls of the level's ball level, one every 0.1 s around the board's centre. Runs
+    // on the advertisement manager: it reads the thrower again after every wait.
+    pb::Routine GetBallGift(int giftBallCount);
     void GetDoubleRope();
     void ResetRopes();
     void InfiniteLoop();
     void CreateRainbowBall();
     // Sends a ball into the running loop ring.
     void SendToLoop(pb::GameObject* ball);
+    // Ends the loop `infiniteLoopTime` seconds after it started.
+    pb::Routine TurnOffInfinteLoop();
 
     // Lifetime of a merge's spinner and the delay before the merged ball shows.
     static constexpr float kMergeTime = 1.6f;
@@ -90,4 +99,8 @@ private:
     void RestoreRopes();
     void bindGroups();
     pb::Routine ReopenThrowGate();
+    // One extra ball: shown at `at`, grown, then dropped into the board.
+    void dropGiftBall(pb::Vec3 at, int level);
+    // The collider on the loop ring's first child, if there is one.
+    pb::Collider* loopRingCollider() const;
 };

@@ -151,7 +151,7 @@ void AdManager::grant(RewardType type) {
             if (money) startRoutine(money->GetMoneyGift(offeredMoneyAmount(), 10));
             break;
         case RewardType::extraBalls:
-            // For now: the thrower has no ball gift yet; the claim is still reported.
+            if (balls) startRoutine(balls->GetBallGift(remote.offeredBallCount));
             break;
         case RewardType::ballClonerRope:
             if (balls) balls->GetDoubleRope();
