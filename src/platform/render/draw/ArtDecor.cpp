@@ -66,11 +66,11 @@ bool decorSprite(int width, int height, std::string_view name, Color color, Pixe
         out = paintEach(width, height, [&](float x, float y) {
             float ux = (x - hx) / s, uy = (y - hy) / s;
             Color red = tint(kCloseRed, color);
-            float rim = sdCircle(ux, uy, 0, 0, 0.9f);
+            float rim = sdCircle(ux, uy, 0, 0, 0.88f);
             P p = ink(Color::black(),
-                      0.22f * smooth(0.06f, -0.04f, sdCircle(ux, uy, 0.02f, 0.06f, 0.9f)));
+                      0.22f * smooth(0.06f, -0.04f, sdCircle(ux, uy, 0.02f, 0.05f, 0.88f)));
             p = over(p, ink(kOutline, cover(rim * s - line)));
-            float lip = sdCircle(ux, uy, 0, -0.06f, 0.84f);
+            float lip = sdCircle(ux, uy, 0, -0.06f, 0.82f);
             Color body = mixc(lighten(red, 0.25f), red, smooth(-0.8f, 0.5f, uy));
             p = over(p, ink(mulc(red, 0.62f), cover(rim * s)));
             p = over(p, ink(body, cover(lip * s)));

@@ -34,7 +34,7 @@ inline float seam(float partSd, float unionSd, float width) {
 PixelImage handPicture(int width, int height, Color color) {
     float w = static_cast<float>(width), h = static_cast<float>(height);
     float cx = w * 0.5f, cy = h * 0.5f;
-    float s = std::min(w, h) * 0.5f;  // pixels to the unit
+    float s = std::min(w, h) * 0.5f * 0.9f;  // pixels to the unit, with room for the shadow
     if (s <= 0) return PixelImage(width, height);
     float px = 1.0f / s;
     float line = std::max(1.3f * px, 0.045f);
@@ -47,7 +47,7 @@ PixelImage handPicture(int width, int height, Color color) {
     };
     auto parts = [](float ux, float uy) {
         Parts p;
-        p.index = sdSegment(ux, uy, -0.2f, -0.66f, -0.2f, 0.1f) - 0.17f;
+        p.index = sdSegment(ux, uy, -0.2f, -0.7f, -0.2f, 0.1f) - 0.17f;
         p.palm = sdBox(ux - 0.12f, uy - 0.4f, 0.4f, 0.34f, 0.22f);
         const float fx[3] = {0.06f, 0.29f, 0.5f}, fr[3] = {0.13f, 0.125f, 0.11f};
         for (int i = 0; i < 3; ++i)
@@ -63,7 +63,8 @@ PixelImage handPicture(int width, int height, Color color) {
     };
 
     return paintEach(width, height, [&](float x, float y) {
-        float ux = (x - cx) / s, uy = (y - cy) / s;
+        // Shifted so the fingertip is at the middle, near the top.
+        float ux = (x - cx) / s - 0.2f, uy = (y - cy) / s + 0.07f;
         Parts p = parts(ux, uy);
         float all = std::min(p.hand, p.cuff);
         // A soft shadow a little down and right.
@@ -89,10 +90,10 @@ PixelImage handPicture(int width, int height, Color color) {
                           smooth(0.0f, -0.4f, uy) * smooth(-0.8f, -0.55f, uy);
             body = lighten(body, 0.7f * gloss);
             // The nail of the index finger, and the seams of the curled fingers and the thumb.
-            float nail = sdBox(ux + 0.2f, uy + 0.68f, 0.08f, 0.085f, 0.06f);
+            float nail = sdBox(ux + 0.2f, uy + 0.72f, 0.08f, 0.085f, 0.06f);
             body = mixc(body, lighten(shade, 0.45f), cover(nail * s) * 0.7f);
-            float seams = seam(p.thumb, p.hand, line * 0.7f);
-            for (float f : p.fingers) seams = std::max(seams, seam(f, p.hand, line * 0.7f));
+            float seams = seam(p.thumb, p.hand, line * 0.5f);
+            for (float f : p.fingers) seams = std::max(seams, seam(f, p.hand, line * 0.5f));
             body = mixc(body, mixc(shade, kOutline, 0.5f), seams * 0.6f);
             out = over(out, ink(body, handCover));
         }
@@ -198,7 +199,7 @@ PixelImage balloonPicture(int width, int height, Color color) {
     float px = 1.0f / s;
     float line = std::max(1.0f * px, 0.03f);
     color = orNatural(color, kBalloonRed);
-    const float by = -0.3f, rx = 0.54f, ry = 0.62f;  // the body's centre and radii
+    const float by = -0.27f, rx = 0.53f, ry = 0.6f;  // the body's centre and radii
 
     auto bodySd = [&](float ux, float uy) {
         // Narrower toward the knot, like a real balloon.
@@ -207,12 +208,12 @@ PixelImage balloonPicture(int width, int height, Color color) {
         float ex = ux / (rx * k), ey = yn;
         return (std::sqrt(ex * ex + ey * ey) - 1) * rx * k;
     };
-    auto string = [](float t) { return Vec2{0.05f * std::sin(t * 2.4f * kPi), 0.36f + t * 0.58f}; };
+    auto string = [](float t) { return Vec2{0.05f * std::sin(t * 2.4f * kPi), 0.36f + t * 0.52f}; };
 
     return paintEach(width, height, [&](float x, float y) {
         float ux = (x - cx) / s, uy = (y - cy) / s;
         float body = bodySd(ux, uy);
-        float knot = sdBox(ux, uy - 0.35f, 0.07f - 0.06f * (0.35f - uy), 0.05f, 0.02f);
+        float knot = sdBox(ux, uy - 0.36f, 0.07f - 0.06f * (0.36f - uy), 0.05f, 0.02f);
         float cord = uy > 0.3f ? sdCurve(ux, uy, 12, string) - std::max(0.6f * px, 0.012f) : 1e9f;
         P out = ink(kOutline, 0.55f * cover((cord - line) * s));
         out = over(out, ink(kString, cover(cord * s)));

@@ -188,7 +188,7 @@ bool offerSprite(int width, int height, std::string_view name, Color color, Pixe
     if (name == "offer_ballClonerRope") {
         // A ball hits the cloner rope and flies off as two.
         auto rope = [](float t) {
-            return Vec2{-0.92f + 1.84f * t, 0.66f - 0.4f * t + 0.1f * std::sin(kPi * t)};
+            return Vec2{-0.8f + 1.6f * t, 0.64f - 0.36f * t + 0.1f * std::sin(kPi * t)};
         };
         const Vec2 hit = rope(0.4f);
         const Vec2 left{-0.22f, -0.46f}, right{0.6f, -0.06f};
@@ -214,7 +214,7 @@ bool offerSprite(int width, int height, std::string_view name, Color color, Pixe
             p = over(p, ink(kCyan, cover((rd - 0.075f) * s)));
             // Chevrons pointing up along the rope.
             float phase = std::fmod(ux + 2.0f, 0.3f) - 0.15f;
-            float ropeY = rope(clamp01((ux + 0.92f) / 1.84f)).y;
+            float ropeY = rope(clamp01((ux + 0.8f) / 1.6f)).y;
             float chevron = std::fabs(uy - ropeY + std::fabs(phase) * 0.8f - 0.02f);
             p = over(p, ink(lighten(kCyan, 0.75f),
                             cover((chevron - 0.022f) * s) * cover((rd - 0.06f) * s)));
@@ -232,7 +232,10 @@ bool offerSprite(int width, int height, std::string_view name, Color color, Pixe
     }
     if (name == "offer_doubleIncome") {
         // A big coin with a bold "x2" in front.
-        auto sign = [](float ux, float uy) {
+        auto sign = [](float vx, float vy) {
+            // Laid out at full size, drawn a little smaller about the sign's middle.
+            const float k = 0.88f;
+            float ux = 0.42f + (vx - 0.42f) / k, uy = 0.56f + (vy - 0.56f) / k;
             // The "x": two crossed strokes.
             float d = std::min(sdSegment(ux, uy, 0.02f, 0.4f, 0.3f, 0.72f),
                                sdSegment(ux, uy, 0.3f, 0.4f, 0.02f, 0.72f));
@@ -245,13 +248,13 @@ bool offerSprite(int width, int height, std::string_view name, Color color, Pixe
             d = std::min(d, arc);
             d = std::min(d, sdSegment(ux, uy, ex, ey, 0.45f, 0.78f));
             d = std::min(d, sdSegment(ux, uy, 0.45f, 0.78f, 0.82f, 0.78f));
-            return d - 0.085f;
+            return (d - 0.085f) * k;
         };
         out = paintEach(width, height, [&](float x, float y) {
             Vec2 u = unit(x, y);
             P p = ink(Color::black(),
-                      0.2f * smooth(0.08f, -0.08f, sdCircle(u.x, u.y, -0.18f, -0.12f, 0.7f)));
-            p = coinPaint(p, u.x, u.y, -0.22f, -0.2f, 0.68f, s, line);
+                      0.2f * smooth(0.08f, -0.08f, sdCircle(u.x, u.y, -0.16f, -0.1f, 0.66f)));
+            p = coinPaint(p, u.x, u.y, -0.2f, -0.18f, 0.66f, s, line);
             float d = sign(u.x, u.y);
             p = over(
                 p, ink(Color::black(), 0.3f * cover((sign(u.x - 0.03f, u.y - 0.05f) - 0.05f) * s)));
@@ -265,7 +268,7 @@ bool offerSprite(int width, int height, std::string_view name, Color color, Pixe
     }
     if (name == "offer_infiniteLoop") {
         // A glowing figure-of-eight track with balls running round it.
-        const float a = 0.86f;
+        const float a = 0.74f;
         auto loop = [a](float t) {
             float th = t * 2 * kPi, sn = std::sin(th), cs = std::cos(th);
             float k = 1 + sn * sn;
@@ -280,7 +283,7 @@ bool offerSprite(int width, int height, std::string_view name, Color color, Pixe
             Vec2 u = unit(x, y);
             float d = sdCurve(u.x, u.y, 64, loop);
             Color track = mixc(kCyan, kPurple, smooth(-0.7f, 0.7f, u.x));
-            P p = ink(track, 0.6f * std::exp(-std::pow(d / 0.15f, 2.0f)));
+            P p = ink(track, 0.6f * std::exp(-std::pow(d / 0.11f, 2.0f)));
             p = over(p, ink(mulc(track, 0.7f), cover((d - 0.08f) * s)));
             p = over(p, ink(lighten(track, 0.4f), cover((d - 0.055f) * s)));
             p = over(p, ink(Color::white(), 0.9f * cover((d - 0.02f) * s)));
