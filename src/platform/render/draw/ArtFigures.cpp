@@ -208,13 +208,15 @@ PixelImage balloonPicture(int width, int height, Color color) {
         float ex = ux / (rx * k), ey = yn;
         return (std::sqrt(ex * ex + ey * ey) - 1) * rx * k;
     };
-    auto string = [](float t) { return Vec2{0.05f * std::sin(t * 2.4f * kPi), 0.36f + t * 0.52f}; };
+    const Polyline string(12, [](float t) {
+        return Vec2{0.05f * std::sin(t * 2.4f * kPi), 0.36f + t * 0.52f};
+    });
 
     return paintEach(width, height, [&](float x, float y) {
         float ux = (x - cx) / s, uy = (y - cy) / s;
         float body = bodySd(ux, uy);
         float knot = sdBox(ux, uy - 0.36f, 0.07f - 0.06f * (0.36f - uy), 0.05f, 0.02f);
-        float cord = uy > 0.3f ? sdCurve(ux, uy, 12, string) - std::max(0.6f * px, 0.012f) : 1e9f;
+        float cord = uy > 0.3f ? string.distance(ux, uy, 0.1f) - std::max(0.6f * px, 0.012f) : 1e9f;
         P out = ink(kOutline, 0.55f * cover((cord - line) * s));
         out = over(out, ink(kString, cover(cord * s)));
         out = over(out, ink(mulc(color, 0.5f), cover((std::min(body, knot) - line) * s)));

@@ -48,6 +48,10 @@ P coinPaint(P out, float ux, float uy, float cx, float cy, float rad, float s, f
 P coinStackPaint(P out, float ux, float uy, float cx, float baseY, int count, float rx, float s,
                  float line) {
     float ry = rx * 0.38f, t = rx * 0.3f;
+    float margin = 0.1f + line / s;
+    if (std::fabs(ux - cx) > rx + margin || uy > baseY + ry + margin ||
+        uy < baseY - t * static_cast<float>(count) - ry - margin)
+        return out;
     for (int k = 0; k < count; ++k) {
         float top = baseY - t * static_cast<float>(k + 1);
         float side = std::min(sdBox(ux - cx, uy - (top + t * 0.5f), rx, t * 0.5f, 0),
@@ -190,6 +194,7 @@ bool offerSprite(int width, int height, std::string_view name, Color color, Pixe
         auto rope = [](float t) {
             return Vec2{-0.8f + 1.6f * t, 0.64f - 0.36f * t + 0.1f * std::sin(kPi * t)};
         };
+        const Polyline ropeLine(24, rope);
         const Vec2 hit = rope(0.4f);
         const Vec2 left{-0.22f, -0.46f}, right{0.6f, -0.06f};
         const Vec2 from{-0.72f, -0.72f};
@@ -207,7 +212,7 @@ bool offerSprite(int width, int height, std::string_view name, Color color, Pixe
                                   ((b.x - hit.x) * (b.x - hit.x) + (b.y - hit.y) * (b.y - hit.y)));
                 p = over(p, ink(Color::white(), 0.7f * k * smooth(0.18f * k + 0.03f, 0.0f, d)));
             }
-            float rd = sdCurve(ux, uy, 24, rope);
+            float rd = ropeLine.distance(ux, uy, 0.2f);
             p = over(p, ink(Color::black(), 0.2f * cover((rd - 0.11f) * s - 2)));
             p = over(p, ink(kOutline, 0.9f * cover((rd - 0.11f) * s - line * 0.6f)));
             p = over(p, ink(mulc(kCyan, 0.6f), cover((rd - 0.11f) * s)));
@@ -278,10 +283,11 @@ bool offerSprite(int width, int height, std::string_view name, Color color, Pixe
             float t, r;
             Color c;
         };
+        const Polyline loopLine(64, loop);
         const B balls[] = {{0.06f, 0.17f, kRed}, {0.4f, 0.17f, kYellow}, {0.62f, 0.17f, kGreen}};
         out = paintEach(width, height, [&](float x, float y) {
             Vec2 u = unit(x, y);
-            float d = sdCurve(u.x, u.y, 64, loop);
+            float d = loopLine.distance(u.x, u.y, 0.4f);
             Color track = mixc(kCyan, kPurple, smooth(-0.7f, 0.7f, u.x));
             P p = ink(track, 0.6f * std::exp(-std::pow(d / 0.11f, 2.0f)));
             p = over(p, ink(mulc(track, 0.7f), cover((d - 0.08f) * s)));

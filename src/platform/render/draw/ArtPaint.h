@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/math/Vector.h"
 #include "platform/render/draw/PixelImage.h"
@@ -154,9 +155,14 @@ inline float sdCircle(float px, float py, float cx, float cy, float r) {
 // the edge, in the units of the radii.
 inline float sdEllipse(float px, float py, float cx, float cy, float rx, float ry,
                        float angle = 0) {
-    float c = std::cos(angle), s = std::sin(angle);
     float qx = px - cx, qy = py - cy;
-    float ex = (qx * c + qy * s) / rx, ey = (-qx * s + qy * c) / ry;
+    if (angle != 0) {
+        float c = std::cos(angle), s = std::sin(angle);
+        float tx = qx * c + qy * s;
+        qy = -qx * s + qy * c;
+        qx = tx;
+    }
+    float ex = qx / rx, ey = qy / ry;
     float len = std::sqrt(ex * ex + ey * ey);
     float gx = ex / rx, gy = ey / ry;
     float grad = std::sqrt(gx * gx + gy * gy);
@@ -197,19 +203,36 @@ inline float sdStar(float px, float py, float r, float inner) {
     float side = (bx - ax) * (qy - ay) - (by - ay) * (qx - ax);
     return side > 0 ? -d : d;
 }
-// The lower of a signed distance and the distance to a polyline through `n` + 1 points of
-// the curve f(t), t from 0 to 1.
-template <typename F>
-float sdCurve(float px, float py, int n, F&& f) {
-    float d = 1e9f;
-    Vec2 a = f(0.0f);
-    for (int i = 1; i <= n; ++i) {
-        Vec2 b = f(static_cast<float>(i) / static_cast<float>(n));
-        d = std::min(d, sdSegment(px, py, a.x, a.y, b.x, b.y));
-        a = b;
+// A curve f(t), t from 0 to 1, as a polyline of `n` segments, measured once and asked for
+// its distance at every pixel.
+class Polyline {
+public:
+    template <typename F>
+    Polyline(int n, F&& f) {
+        for (int i = 0; i <= n; ++i) {
+            Vec2 p = f(static_cast<float>(i) / static_cast<float>(n));
+            points_.push_back(p);
+            lo_ = {std::min(lo_.x, p.x), std::min(lo_.y, p.y)};
+            hi_ = {std::max(hi_.x, p.x), std::max(hi_.y, p.y)};
+        }
     }
-    return d;
-}
+    // The distance from (px, py); beyond `reach` of the curve's bounds, only a lower bound.
+    float distance(float px, float py, float reach) const {
+        float ox = std::max({lo_.x - px, 0.0f, px - hi_.x});
+        float oy = std::max({lo_.y - py, 0.0f, py - hi_.y});
+        float outside = std::sqrt(ox * ox + oy * oy);
+        if (outside > reach) return outside;
+        float d = 1e9f;
+        for (size_t i = 1; i < points_.size(); ++i)
+            d = std::min(d, sdSegment(px, py, points_[i - 1].x, points_[i - 1].y, points_[i].x,
+                                      points_[i].y));
+        return d;
+    }
+
+private:
+    std::vector<Vec2> points_;
+    Vec2 lo_{1e9f, 1e9f}, hi_{-1e9f, -1e9f};
+};
 
 // A shaded ball of radius `rad` (unit) at (cx, cy), at unit position (ux, uy) of a picture with
 // `s` pixels to the unit.
