@@ -180,12 +180,11 @@ PixelImage giftPicture(int width, int height, Color color, bool fillsFace) {
                            smooth(bowY - bow * 0.6f, bowY + bow * 0.6f, y));
             float inHole = std::max(cover(holeL), cover(holeR));
             c = mixc(c, mulc(ribbon, 0.6f), inHole * cover(std::min(loopL, loopR)));
-            float knotCover = cover(knot);
             Color k = mixc(lighten(ribbon, 0.3f), ribbon,
                            smooth(bowY - bow * 0.2f, bowY + bow * 0.2f, y));
             out = over(out, ink(c, cover(std::min(std::min(loopL, loopR), tails))));
             out = over(out, ink(kOutline, 0.8f * cover(knot - line)));
-            out = over(out, ink(k, knotCover));
+            out = over(out, ink(k, cover(knot)));
         }
         return out;
     });
