@@ -3,136 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/draw/ArtPaint.h"
+
 namespace pb::art {
 
-namespace {
+using namespace paint;
 
-// A premultiplied colour while painting.
-struct P {
-    float r = 0, g = 0, b = 0, a = 0;
-};
+namespace paint {
 
-inline float clamp01(float v) {
-    return v < 0 ? 0 : (v > 1 ? 1 : v);
-}
-inline float smooth(float e0, float e1, float x) {
-    float t = clamp01((x - e0) / (e1 - e0));
-    return t * t * (3 - 2 * t);
-}
-inline Color mixc(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
-}
-inline Color mulc(Color c, float k) {
-    return {c.r * k, c.g * k, c.b * k, 1};
-}
-inline Color addc(Color c, float k) {
-    return {c.r + k, c.g + k, c.b + k, 1};
-}
-inline Color lighten(Color c, float t) {
-    return mixc(c, Color::white(), t);
-}
-inline Color tint(Color design, Color by) {
-    return {design.r * by.r, design.g * by.g, design.b * by.b, 1};
-}
-// Straight colour with a coverage, as a premultiplied paint.
-inline P ink(Color c, float alpha) {
-    float a = clamp01(alpha);
-    return {clamp01(c.r) * a, clamp01(c.g) * a, clamp01(c.b) * a, a};
-}
-inline P over(P dst, P src) {
-    float k = 1 - src.a;
-    return {src.r + dst.r * k, src.g + dst.g * k, src.b + dst.b * k, src.a + dst.a * k};
-}
-// Coverage of a pixel by a shape, from the signed distance to its edge in pixels.
-inline float cover(float sd) {
-    return clamp01(0.5f - sd);
-}
-inline uint32_t pack(P p) {
-    float a = clamp01(p.a);
-    auto ch = [a](float v) {
-        return static_cast<uint32_t>(std::min(clamp01(v), a) * 255.0f + 0.5f);
-    };
-    return (static_cast<uint32_t>(a * 255.0f + 0.5f) << 24) | (ch(p.r) << 16) | (ch(p.g) << 8) |
-           ch(p.b);
-}
-
-// Signed distance to a rounded box centred at the origin (half sizes hx, hy, corner r).
-inline float sdBox(float px, float py, float hx, float hy, float r) {
-    r = std::min(r, std::min(hx, hy));
-    float qx = std::fabs(px) - (hx - r), qy = std::fabs(py) - (hy - r);
-    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
-}
-inline float sdSegment(float px, float py, float ax, float ay, float bx, float by) {
-    float dx = bx - ax, dy = by - ay, qx = px - ax, qy = py - ay;
-    float len2 = dx * dx + dy * dy;
-    float t = len2 > 0 ? clamp01((qx * dx + qy * dy) / len2) : 0;
-    float ex = qx - dx * t, ey = qy - dy * t;
-    return std::sqrt(ex * ex + ey * ey);
-}
-
-template <typename F>
-PixelImage paintEach(int w, int h, F&& f) {
-    PixelImage img(w, h);
-    for (int y = 0; y < img.height; ++y) {
-        uint32_t* row = img.row(y);
-        for (int x = 0; x < img.width; ++x)
-            row[x] = pack(f(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
-    }
-    return img;
-}
-
-Color hsv(float h, float s, float v) {
-    h = (h - std::floor(h)) * 6.0f;
-    float c = v * s, x = c * (1 - std::fabs(std::fmod(h, 2.0f) - 1)), m = v - c;
-    Color o;
-    if (h < 1) {
-        o = {c, x, 0};
-    } else if (h < 2) {
-        o = {x, c, 0};
-    } else if (h < 3) {
-        o = {0, c, x};
-    } else if (h < 4) {
-        o = {0, x, c};
-    } else if (h < 5) {
-        o = {x, 0, c};
-    } else {
-        o = {c, 0, x};
-    }
-    return {o.r + m, o.g + m, o.b + m, 1};
-}
-
-struct V3 {
-    float x, y, z;
-};
-inline float dot3(V3 a, V3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline V3 norm3(V3 v) {
-    float l = std::sqrt(dot3(v, v));
-    return l > 0 ? V3{v.x / l, v.y / l, v.z / l} : V3{0, 0, 1};
-}
-
-// The one light of every picture: from the upper left, in front.
-const V3 kLight = norm3({-0.45f, 0.6f, 0.66f});
-const V3 kHalf = norm3({kLight.x, kLight.y, kLight.z + 1});
-
-const Color kOutline{0.14f, 0.12f, 0.3f, 1};
-const Color kCream{1.0f, 0.97f, 0.9f, 1};
-
-// --- balls ---------------------------------------------------------------------------------
-
-enum class BallLook { Plain, Stripe, Gem, Rainbow, Stone };
-
-BallLook ballLook(std::string_view look) {
-    if (look == "ball_stripe") return BallLook::Stripe;
-    if (look == "ball_gem") return BallLook::Gem;
-    if (look == "rainbow") return BallLook::Rainbow;
-    if (look == "obstacle") return BallLook::Stone;
-    return BallLook::Plain;
-}
-
-// The colour of a ball's surface at unit position (dx, dy) (y down), before the edge.
 Color ballSurface(float dx, float dy, BallLook look, Color base, float scroll, float emission) {
     float d2 = dx * dx + dy * dy;
     float dist = std::sqrt(d2);
@@ -212,14 +90,7 @@ Color ballSurface(float dx, float dy, BallLook look, Color base, float scroll, f
     return c;
 }
 
-// --- shapes in unit space --------------------------------------------------------------------
-
-// A ring's cover in pixels: between inner and outer radii (unit) of a disc of radius r px.
-inline float ringCover(float dist, float inner, float outer, float r) {
-    return std::min(cover((dist - outer) * r), cover((inner - dist) * r));
-}
-
-}  // namespace
+}  // namespace paint
 
 PixelImage ball(int diameter, std::string_view look, Color color, float scroll, float emission) {
     BallLook style = ballLook(look);
@@ -238,6 +109,7 @@ float discPadding(std::string_view look) {
     if (look == "portal") return 1.3f;
     if (look == "ring") return 1.15f;
     if (look == "handle") return 1.08f;
+    if (look == "target") return 1.35f;
     return 1.0f;
 }
 
@@ -247,6 +119,8 @@ PixelImage disc(int size, std::string_view look, Color color, float scroll, floa
     if (r <= 0) return PixelImage(size, size);
     float px = 1.0f / r;  // one pixel in unit space
 
+    if (look == "target") return targetPicture(size, r, color, emission);
+    if (look == "balloon") return balloonPicture(size, size, color);
     if (look == "pin") {
         // A stud: a soft shadow to the lower right, a darker bevel, a lighter face.
         return paintEach(size, size, [&](float x, float y) {
@@ -348,6 +222,9 @@ PixelImage block(int width, int height, std::string_view look, Color color) {
     float small = std::min(w, h);
     float line = std::max(1.2f, small * 0.04f);
 
+    if (look == "gift") return giftPicture(width, height, color, true);
+    if (look == "hand") return handPicture(width, height, color);
+    if (look == "balloon") return balloonPicture(width, height, color);
     if (look == "obstacle") {
         // A rounded stone block: a lighter top, a darker lip below, a thin highlight inside.
         float radius = small * 0.24f;
@@ -399,9 +276,34 @@ PixelImage block(int width, int height, std::string_view look, Color color) {
 }
 
 bool isPaintedSprite(std::string_view name) {
-    static constexpr std::string_view kNames[] = {
-        "button",     "pill", "panel",     "bar_back",   "bar_fill",  "timer_ring",
-        "timer_fill", "coin", "icon_ball", "icon_merge", "icon_rope", "icon_video"};
+    static constexpr std::string_view kNames[] = {"button",
+                                                  "pill",
+                                                  "panel",
+                                                  "bar_back",
+                                                  "bar_fill",
+                                                  "timer_ring",
+                                                  "timer_fill",
+                                                  "coin",
+                                                  "icon_ball",
+                                                  "icon_merge",
+                                                  "icon_rope",
+                                                  "icon_video",
+                                                  "hand",
+                                                  "offer_money",
+                                                  "offer_extraBalls",
+                                                  "offer_ballClonerRope",
+                                                  "offer_doubleIncome",
+                                                  "offer_infiniteLoop",
+                                                  "offer_rainbowBalls",
+                                                  "offer_highLevelBall",
+                                                  "ball_picture",
+                                                  "gift",
+                                                  "balloon",
+                                                  "icon_reset",
+                                                  "icon_close",
+                                                  "rays",
+                                                  "ribbon",
+                                                  "tap_overlay"};
     return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
@@ -411,6 +313,12 @@ PixelImage sprite(int width, int height, std::string_view name, Color color) {
     float small = std::min(w, h);
     float line = std::max(1.0f, small * 0.02f);
 
+    if (name == "hand") return handPicture(width, height, color);
+    if (name == "gift") return giftPicture(width, height, color, false);
+    if (name == "balloon") return balloonPicture(width, height, color);
+    if (PixelImage painted; offerSprite(width, height, name, color, painted) ||
+                            decorSprite(width, height, name, color, painted))
+        return painted;
     if (name == "button") {
         // A raised slot: lighter top, a darker lip at the bottom, a thin highlight inside.
         float radius = small * 0.2f;

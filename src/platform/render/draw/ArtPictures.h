@@ -25,13 +25,22 @@ PixelImage ball(int diameter, std::string_view look, Color color, float scroll, 
 PixelImage disc(int size, std::string_view look, Color color, float scroll, float emission);
 float discPadding(std::string_view look);
 
-// A block seen from the front: "obstacle" (a rounded stone block), "basket" (a woven basket);
-// anything else is a plain rectangle.
+// A block seen from the front: "obstacle" (a rounded stone block), "basket" (a woven basket),
+// "gift" (a wrapped box's front filling the block, the bow on its lid), "hand" and "balloon"
+// (the sprites of those names, for quads); anything else is a plain rectangle.
 PixelImage block(int width, int height, std::string_view look, Color color);
 
 // A user-interface sprite: "button", "pill", "panel", "bar_back", "bar_fill", "timer_ring",
-// "timer_fill", "coin", "icon_ball", "icon_merge", "icon_rope", "icon_video"; "dim" and any
-// other name are a plain fill of the colour.
+// "timer_fill", "coin", "icon_ball", "icon_merge", "icon_rope", "icon_video"; the reward
+// pictures "offer_money", "offer_extraBalls", "offer_ballClonerRope", "offer_doubleIncome",
+// "offer_infiniteLoop", "offer_rainbowBalls", "offer_highLevelBall" (in their own colours,
+// tinted by the colour); "ball_picture" (a shaded ball of the colour); "hand" (a white
+// pointing hand, index finger up, its fingertip at the middle of the top edge); "gift" and
+// "balloon" (of the colour, or red for white); "icon_reset", "icon_close"; "rays" (soft light
+// rays, no dark, for additive drawing too); "ribbon" (a headline banner of the colour, or red
+// for white); "tap_overlay" (clear at the top, dark at the bottom). Pictures other than bands
+// and fills keep their shape square, centred in a wider rectangle. "dim" and any other name
+// are a plain fill of the colour.
 PixelImage sprite(int width, int height, std::string_view name, Color color);
 // Whether `name` is one of the sprites above other than a plain fill.
 bool isPaintedSprite(std::string_view name);
