@@ -282,6 +282,7 @@ bool PopUpManager::offerPicture(RewardType type, std::string& sprite, pb::Color&
 }
 
 void PopUpManager::GiftBoxPopUp() {
+    pb::log::debug("pop-up: gift box offers asked for");
     if (pb::prefs().getInt(keys::kIsBallGift, 0) != 0) {
         ShowPopUp(RewardType::extraBalls);
         pb::prefs().setInt(keys::kIsBallGift, 0);

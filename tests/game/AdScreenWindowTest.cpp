@@ -111,7 +111,8 @@ TEST(AdScreenWindow, ClosingTheRewardedVideoSkipsIt) {
     deadline = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < deadline && !shown) {
         if (std::string w = findWindow(); !w.empty()) window = w;
-        ASSERT_TRUE(click(window, 440, 885));
+        // A window found while the game was still starting may be gone: found again next turn.
+        if (!click(window, 440, 885)) continue;
         auto wait = Clock::now() + std::chrono::seconds(1);
         while (Clock::now() < wait && !shown)
             shown = events().find("\"rewarded_show\"") != std::string::npos;

@@ -295,9 +295,8 @@ TEST_F(ResetRopesButton, AFinishedVideoGrantsTheRopeReset) {
     EXPECT_EQ(sent[0].level, 1);
 }
 
-// The board after the reset; the thrower's rope reset is still to come (BallThrower::ResetRopes
-// only notes itself for now), so this waits for it.
-TEST_F(ResetRopesButton, DISABLED_AFinishedVideoTakesEveryRopeOffTheBoard) {
+// The board after the reset: every rope is owed again.
+TEST_F(ResetRopesButton, AFinishedVideoTakesEveryRopeOffTheBoard) {
     engine->runFor(1.5);  // the owed rope is delivered
     BallThrower* t = thrower();
     ASSERT_GE(t->loadedRopeCount, 1);

@@ -9,6 +9,7 @@
 #include "flow/GameManager.h"
 #include "flow/RemoteManager.h"
 #include "offers/AdManager.h"
+#include "offers/GiftManager.h"
 #include "offers/PopUpManager.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Text.h"
@@ -24,6 +25,10 @@ protected:
     void SetUp() override {
         PlayScene::SetUp();
         ASSERT_TRUE(PopUpManager::instance.get());
+        // Gift boxes open pop-ups of their own when balls break them; the offer tests keep
+        // the board to the pop-ups they make.
+        if (GiftManager* gifts = ReferansHolder::instance.get()->giftManager.get())
+            gifts->gameObject()->setActive(false);
     }
 
     PopUpManager& popUp() const { return *PopUpManager::instance.get(); }
