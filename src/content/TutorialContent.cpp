@@ -85,13 +85,13 @@ void buildTutorial(const PlaySceneContext& scene) {
     // The darkening only shows the way: touches pass to the board and the buttons.
     shade->setRaycastTarget(false);
 
-    auto* textBox = ui::rect("TextBox", panel->transform(), {0.5f, 1}, {0, -300}, {980, 120});
+    auto* textBox = ui::rect("TextBox", panel->transform(), {0.5f, 1}, {0, -430}, {980, 110});
     ui::image(textBox, "pill", kTextBack, false);
     auto* textObject =
         ui::rect("TutorialText", textBox->transform(), {0.5f, 0.5f}, {0, 0}, {940, 110});
     ui::text(textObject, kRopeStageText, 52, pb::Color::white());
 
-    auto* uiHand = ui::rect("HandUI", panel->transform(), {0.5f, 0}, {0, 200}, {170, 170});
+    auto* uiHand = ui::rect("HandUI", panel->transform(), {0.5f, 0}, {0, 200}, {150, 150});
     ui::image(uiHand, "hand", pb::Color::white(), false);
     auto* screenHand = uiHand->addComponent<TutorialHand>();
     screenHand->anim = stages(uiHand, 4, 6);

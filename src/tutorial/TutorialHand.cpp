@@ -21,6 +21,9 @@ float smoothstep(float edge0, float edge1, float x) {
 constexpr float kWorldDepth = -1.5f;
 // From the hand's centre to its fingertip, in the hand's own size.
 constexpr float kFingerUp = 0.42f;
+// Screen hand: where the icon sits above a button's centre, and how far the tap lifts.
+constexpr float kIconAbove = 30;
+constexpr float kTapDepth = 25;
 
 }  // namespace
 
@@ -94,11 +97,12 @@ void TutorialHand::MoveOnScreen(int stage, float phase) {
     if (!button) return;
     pb::Rect r = button->worldRect();
     pb::Vec2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-    // A tap: down onto the button and back, twice a loop.
+    // A tap on the button's icon, a little above its centre: down and back, twice a loop.
     float bob = 0.5f - 0.5f * std::cos(phase * 4 * 3.14159265f);
     float size = 1;
     if (pb::RectTransform* mine = gameObject()->getComponent<pb::RectTransform>())
         size = mine->sizeDelta().y;
-    pb::Vec3 at{centre.x + size * 0.25f, centre.y - size * kFingerUp - 30 * (1 - bob), 0};
+    pb::Vec3 at{centre.x + size * 0.12f,
+                centre.y + kIconAbove - size * kFingerUp - kTapDepth * (1 - bob), 0};
     transform()->setPosition(at);
 }

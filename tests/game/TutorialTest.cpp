@@ -239,6 +239,18 @@ TEST_F(Tutorial, DarkeningCutsOutItsHole) {
     EXPECT_EQ(own->stencil, pb::StencilCompare::Always) << "the image's material is untouched";
 }
 
+// A reset would take away the ropes the tutorial asks for; its button waits for the end.
+TEST_F(Tutorial, TheResetRopesButtonWaitsForTheEnd) {
+    drag(tutorial()->s1_targetHandle.get(), tutorial()->s1_targetPin.get());
+    awaitDeliveredRope();
+    click("Canvas/ResetRopesButton");
+    engine->frame(kFrame);
+    EXPECT_TRUE(engine->services().events->find("ads", "rewarded_show").empty());
+    ASSERT_TRUE(tutorial()->s2_targetHandle.get()) << "the tutorial's rope is still there";
+    drag(tutorial()->s2_targetHandle.get(), tutorial()->s2_targetPin.get());
+    EXPECT_EQ(tutorial()->stage, 3);
+}
+
 class TutorialWithoutDarkening : public Tutorial {
 protected:
     void seed(pb::PreferenceStore&) override {
