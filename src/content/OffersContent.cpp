@@ -40,11 +40,12 @@ constexpr Color kRibbon{1.0f, 0.36f, 0.5f, 1};
 constexpr Color kRays{1.0f, 0.9f, 0.45f, 0.6f};
 constexpr Color kBalloon{1.0f, 0.3f, 0.42f, 1};
 
-// Seven slots down the left edge: below the money panel, above the shop.
+// Seven slots down the left edge: below the money panel and the reset-ropes button, above the
+// shop.
 constexpr int kSideSlots = 7;
 constexpr float kSideX = 100;
-constexpr float kSideTop = -360;
-constexpr float kSideStep = 160;
+constexpr float kSideTop = -470;
+constexpr float kSideStep = 150;
 
 // The balloon starts under the shop buttons, in front of the board, and rises into view.
 constexpr Vec3 kBalloonStart{0, -8.5f, -1};

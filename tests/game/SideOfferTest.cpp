@@ -191,10 +191,13 @@ TEST_F(SideOffers, TheSlotsStandBesideTheBoardClearOfTheHudAndTheShop) {
         engine->find("Canvas/NewBallButton")->getComponent<pb::RectTransform>()->worldRect().height;
     const pb::Rect money =
         engine->find("Canvas/MoneyPanel")->getComponent<pb::RectTransform>()->worldRect();
+    const pb::Rect reset =
+        engine->find("Canvas/ResetRopesButton")->getComponent<pb::RectTransform>()->worldRect();
     for (const auto& ref : popUp().sideLocs) {
         const pb::Rect r = ref.get()->gameObject()->getComponent<pb::RectTransform>()->worldRect();
         EXPECT_GT(r.y, shopTop);
         EXPECT_LT(r.y + r.height, money.y);
+        EXPECT_LT(r.y + r.height, reset.y) << "below the reset-ropes button";
         EXPECT_GE(r.x, 0);
         EXPECT_LT(r.x + r.width, 300);
     }
