@@ -111,6 +111,12 @@ void Rope::SetCollieder() {
         TurnOffColider();
         return;
     }
+    // While the infinite loop runs the balls keep to its ring; its end gives the ropes their
+    // colliders back, a rope placed meanwhile included.
+    if (const BallThrower* t = thrower(); t && t->isInfiniteLoop) {
+        TurnOffColider();
+        return;
+    }
     assert(handles.size() == 2 && "a rope has two handles");
     pb::Transform* col = ropeCollider.get();
     pb::Transform* a = handles.size() == 2 ? handles[0].get() : nullptr;

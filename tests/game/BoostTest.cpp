@@ -463,6 +463,22 @@ TEST_F(Boosts, TheLoopEndsLeaveAWaitingRopeWithoutACollider) {
     EXPECT_TRUE(ropeColliderOn(ropes()[0]));
 }
 
+TEST_F(Boosts, ARopePlacedDuringTheLoopGetsItsColliderWhenTheLoopEnds) {
+    BallThrower* t = thrower();
+    engine->runFor(1.2);
+    Rope* waiting = delivered();
+    ASSERT_TRUE(waiting);
+    t->infiniteLoopTime = 3;
+    t->InfiniteLoop();
+    engine->runFor(0.7);
+    place(waiting);
+    ASSERT_TRUE(waiting->SetCheck());
+    EXPECT_FALSE(ropeColliderOn(waiting)) << "no rope is hit while the loop runs";
+    engine->runFor(2.6);
+    EXPECT_FALSE(t->isInfiniteLoop);
+    EXPECT_TRUE(ropeColliderOn(waiting));
+}
+
 TEST_F(Boosts, ASecondLoopGrantRestartsTheRingButTheFirstEndStillCounts) {
     BallThrower* t = thrower();
     t->CreateBall(3, 1);
