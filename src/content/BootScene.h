@@ -1,5 +1,6 @@
-// The boot scene: the settings holder and the advertisement manager, which live for the whole
-// run, and the loader that hands over to the play scene.
+// The boot scene: the settings holder, the advertisement manager and the analytics controller,
+// which live for the whole run; the social SDK starter; and the loader that hands over to the
+// play scene.
 #pragma once
 
 namespace content {
