@@ -100,6 +100,11 @@ const std::vector<OptionSpec>& optionTable() {
              o.vsync = true;
              return std::string();
          }},
+        {"--measure", "", "headless: report the run's wall time and peak memory", false,
+         [](Options& o, const std::string&) {
+             o.measure = true;
+             return std::string();
+         }},
         {"--font", "FILE", "draw text with the font FILE instead of the system's CJK font", false,
          [](Options& o, const std::string& v) { return existingFile("--font", v, o.fontPath); }},
         {"--screenshot", "FILE", "write a PNG picture of the game to FILE (repeatable)", false,

@@ -32,6 +32,8 @@ struct Options {
     std::string scriptPath;
     std::string resourceDir;  // empty: the project's resources folder
     bool vsync = false;
+    // Headless: report the wall time and the peak memory of the run on the error stream.
+    bool measure = false;
     std::string fontPath;  // empty: a CJK font found through fontconfig
     // Pictures of the game: screenshots[i] is taken at the first frame whose game time reaches
     // screenshotTimes[i] (the end of the run for those without a time).

@@ -1,6 +1,9 @@
 // The pinbounce executable: the command line (Options), the headless run (HeadlessDriver) with
 // its scripted input (Script) and summary (SummaryFields, GameSummary), `pinbounce events` and
 // `pinbounce prefs`.
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -100,6 +103,20 @@ int runPrefs(const Options& options) {
     return 0;
 }
 
+// Wall time of the frames and the process's peak resident memory, for whole-game benchmarks.
+void reportMeasure(int64_t frames, double wallSeconds) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double perFrameMs = frames > 0 ? wallSeconds * 1000.0 / static_cast<double>(frames) : 0;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "pinbounce: measured %lld frames in %.2f s of wall time (%.3f ms a frame), peak "
+                  "memory %.1f MiB",
+                  static_cast<long long>(frames), wallSeconds, perFrameMs,
+                  static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::cerr << line << std::endl;
+}
+
 int runHeadless(const Options& options) {
     std::optional<Script> script;
     if (!options.scriptPath.empty()) {
@@ -141,7 +158,10 @@ int runHeadless(const Options& options) {
             }
         };
         driver.setAfterFrame([&] { takeDue(false); });
+        const auto started = std::chrono::steady_clock::now();
         const int64_t frames = driver.run();
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
+        if (options.measure) reportMeasure(frames, wall.count());
         takeDue(true);
 
         SummaryFields fields = SummaryFields::standard();

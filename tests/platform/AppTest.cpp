@@ -514,6 +514,26 @@ TEST(Pinbounce, HeadlessRunPrintsItsSummaryLast) {
     }
 }
 
+TEST(Pinbounce, MeasureReportsTheFramesWallTimeAndPeakMemory) {
+    TempDir dir;
+    Outcome run = runPinbounce(
+        {"--headless", "--seconds", "1", "--measure", "--data-dir", dir / "data"}, dir / "unused");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    long long frames = 0;
+    double wall = -1, perFrame = -1, mib = -1;
+    const size_t at = run.err.find("pinbounce: measured");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    ASSERT_EQ(std::sscanf(run.err.c_str() + at,
+                          "pinbounce: measured %lld frames in %lf s of wall time (%lf ms a frame), "
+                          "peak memory %lf MiB",
+                          &frames, &wall, &perFrame, &mib),
+              4)
+        << run.err;
+    EXPECT_EQ(frames, lastLineJson(run.out)["frames"].get<long long>());
+    EXPECT_GE(wall, 0);
+    EXPECT_GT(mib, 1) << "a running game holds more than a mebibyte";
+}
+
 TEST(Pinbounce, WithoutArgumentsRunsAMinuteInTheDefaultDataFolder) {
     TempDir dir;
     Outcome run = runPinbounce({}, dir / "data");
