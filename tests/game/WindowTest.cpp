@@ -16,51 +16,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/Processes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using pbtest::Clock;
 
-bool onPath(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        int devnull = open("/dev/null", 1);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline)
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
+using pbtest::onPath;
+using pbtest::output;
+using pbtest::spawn;
+using pbtest::stop;
 
 // Where a board point shows in the 540 x 960 window: the camera at z = -20 sees 20 units of
 // board height (tan of half its view is 0.5).
