@@ -117,8 +117,9 @@ bool RemoteManager::tutorialGateOpen() {
         case 0:
             return true;
         case 1: {
+            // Between scenes (no game manager) the clocks wait too.
             const GameManager* game = GameManager::instance.get();
-            return !game || !game->isTutorial;
+            return game && !game->isTutorial;
         }
         default:
             return false;

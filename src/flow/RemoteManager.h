@@ -41,8 +41,8 @@ public:
 
     void Awake() override;
 
-    // The values every timer gate asks for: with tutorialMode 1 a clock runs only while no
-    // tutorial runs, with 0 always, otherwise never. Reads the live instance (defaults when
+    // The values every timer gate asks for: with tutorialMode 1 a clock runs only while a game
+    // manager exists and no tutorial runs, with 0 always, otherwise never. Reads the live instance (defaults when
     // there is none).
     static bool tutorialGateOpen();
 

@@ -221,7 +221,7 @@ TEST(RemoteManager, TutorialGateFollowsTheModeAndTheTutorial) {
     };
     const Case cases[] = {
         {0, true, true, true},    {0, true, false, true},   {1, true, true, false},
-        {1, true, false, true},   {1, false, false, true},  {2, true, false, false},
+        {1, true, false, true},   {1, false, false, false}, {2, true, false, false},
         {2, false, false, false}, {-1, true, false, false},
     };
     for (const Case& c : cases) {
