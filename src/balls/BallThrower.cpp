@@ -79,9 +79,9 @@ void BallThrower::bindGroups() {
 }
 
 void BallThrower::Awake() {
-    if (ReferansHolder* registry = ReferansHolder::instance.get())
-        registry->ballThrower = this;
-    else
+    if (ReferansHolder* registry = ReferansHolder::instance.get()) {
+        if (!registry->ballThrower.get()) registry->ballThrower = this;
+    } else
         pb::log::warn("BallThrower: no reference registry in the scene; nothing can reach it");
 }
 

@@ -13,7 +13,8 @@
 #include "platform/services/Services.h"
 
 void GiftManager::Awake() {
-    if (ReferansHolder* registry = ReferansHolder::instance.get()) registry->giftManager = this;
+    ReferansHolder* registry = ReferansHolder::instance.get();
+    if (registry && !registry->giftManager.get()) registry->giftManager = this;
 }
 
 void GiftManager::Start() {

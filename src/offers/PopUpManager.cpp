@@ -32,7 +32,8 @@ constexpr pb::Color kWhite{1, 1, 1, 1};
 // Durations are written in their shortest decimal form: 30 as 30, 7.5 as 7.5.
 std::string seconds(float value) {
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Fixed notation: a long remote duration reads 100000, never 1e+05.
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (ec != std::errc{}) return std::to_string(value);
     return std::string(buffer, end);
 }

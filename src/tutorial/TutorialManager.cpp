@@ -28,7 +28,7 @@ pb::GameObject* objectOf(pb::Component* c) {
 void TutorialManager::Awake() {
     ReferansHolder* registry = ReferansHolder::instance.get();
     if (!registry) return;
-    registry->tutorialManager = this;
+    if (!registry->tutorialManager.get()) registry->tutorialManager = this;
     handUIAnim = registry->handUIAnimator;
     tutorialPanel = registry->tutorialPanel;
     pb::GameObject* textObject = registry->tutorialText.get();

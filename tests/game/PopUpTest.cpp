@@ -252,6 +252,9 @@ TEST_F(PopUpScene, OfferTextsFollowTheRemoteValuesAndTheLevel) {
     pb::prefs().setInt(keys::kSceneSaved, 3);
     popUp().ShowPopUp(RT::doubleIncome);
     EXPECT_EQ(headline(), "收益X2持续7.5 秒!");
+    remote().doubleIncomeActiveTime = 100000;
+    popUp().ShowPopUp(RT::doubleIncome);
+    EXPECT_EQ(headline(), "收益X2持续100000 秒!") << "never in exponent form";
     popUp().ShowPopUp(RT::money);
     EXPECT_EQ(popUp().offeredItemDetailText.get()->text(), PopUpManager::FormatCash(4000));
 }
