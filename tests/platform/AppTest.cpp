@@ -26,16 +26,15 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/services/EventLog.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
-// The executable's units are not in a library of their own; the ones that need no game content
-// are compiled into this test directly.
-#include "app/HeadlessDriver.cpp"
-#include "app/Options.cpp"
-#include "app/Script.cpp"
+#include "app/HeadlessDriver.h"
+#include "app/Options.h"
+#include "app/Script.h"
 
 namespace {
 
