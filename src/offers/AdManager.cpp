@@ -31,20 +31,6 @@ IncrementalManager* moneyManager() {
     return holder ? holder->incremenalManager.get() : nullptr;
 }
 
-// level multiplier x offeredMoney; a remote amount that would leave 32 bits is held at the
-// largest amount rather than wrapping into a loss.
-int32_t offeredMoneyAmount() {
-    const int64_t amount = static_cast<int64_t>(SceneManagement::levelMultiplier()) *
-                           RemoteManager::current().offeredMoney;
-    if (amount > std::numeric_limits<int32_t>::max()) {
-        pb::log::warn("ads: offered money " + std::to_string(amount) +
-                      " is beyond the money range; granting " +
-                      std::to_string(std::numeric_limits<int32_t>::max()));
-        return std::numeric_limits<int32_t>::max();
-    }
-    return static_cast<int32_t>(amount);
-}
-
 }  // namespace
 
 void AdManager::Awake() {
@@ -97,6 +83,18 @@ void AdManager::showInterstitialNow() {
 
 void AdManager::ResetInterstitialTimer() {
     interstitialTimer = 0;
+}
+
+int32_t AdManager::offeredMoneyAmount() {
+    const int64_t amount = static_cast<int64_t>(SceneManagement::levelMultiplier()) *
+                           RemoteManager::current().offeredMoney;
+    if (amount > std::numeric_limits<int32_t>::max()) {
+        pb::log::warn("ads: offered money " + std::to_string(amount) +
+                      " is beyond the money range; held at " +
+                      std::to_string(std::numeric_limits<int32_t>::max()));
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(amount);
 }
 
 void AdManager::LoadBanner() {

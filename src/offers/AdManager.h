@@ -53,6 +53,10 @@ public:
     // The claim event of a reward type ("newball_rw_claimed"); empty for a value outside the
     // enumeration.
     static const char* claimEvent(RewardType type);
+    // What the money reward grants now: the level multiplier times the offered money, held at
+    // the largest 32-bit amount (with one line) rather than wrapping into a loss. The pop-up
+    // and the side offer show the same amount.
+    static int32_t offeredMoneyAmount();
 
 private:
     void showInterstitialNow();

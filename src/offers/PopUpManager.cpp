@@ -1,10 +1,8 @@
 #include "offers/PopUpManager.h"
 
-#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "balls/BallThrower.h"
@@ -206,7 +204,7 @@ void PopUpManager::writeContent(RewardType type) {
             break;
         case RewardType::money:
             setText(offeredItemText, "<bounce>获得更多钱!");
-            setText(offeredItemDetailText, FormatCash(offeredMoneyAmount()), kGreen);
+            setText(offeredItemDetailText, FormatCash(AdManager::offeredMoneyAmount()), kGreen);
             setText(offeredItemExtraDetailText, "");
             break;
         case RewardType::extraBalls:
@@ -428,10 +426,4 @@ const char* PopUpManager::rewardTypeName(RewardType type) {
             return "rainbowBalls";
     }
     return "unknown";
-}
-
-int PopUpManager::offeredMoneyAmount() {
-    const int64_t amount = static_cast<int64_t>(SceneManagement::levelMultiplier()) *
-                           RemoteManager::current().offeredMoney;
-    return static_cast<int>(std::min<int64_t>(amount, std::numeric_limits<int32_t>::max()));
 }

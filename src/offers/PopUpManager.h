@@ -82,9 +82,6 @@ public:
     static const char* sideFlagKey(RewardType type);
     // The member name of a reward type ("ballClonerRope"): side offers are named after it.
     static const char* rewardTypeName(RewardType type);
-    // What the money reward grants now: the level multiplier times the offered money, held
-    // at the largest 32-bit amount, as the advertisement manager grants it.
-    static int offeredMoneyAmount();
     // The picture of an offer, with its tint; false for a type without one (or a ball level
     // without its picture).
     bool offerPicture(RewardType type, std::string& sprite, pb::Color& tint) const;

@@ -73,7 +73,7 @@ void SidePopUpButtonBehaviour::SetSidePopUpButton() {
                 detail->setText("One more");
                 break;
             case RewardType::money:
-                detail->setText(PopUpManager::FormatCash(PopUpManager::offeredMoneyAmount()));
+                detail->setText(PopUpManager::FormatCash(AdManager::offeredMoneyAmount()));
                 detail->setColor(kGreen);
                 break;
             case RewardType::extraBalls:
