@@ -116,6 +116,9 @@ TEST_F(Analytics, ASecondControllerRemovesItselfSoEachImpressionIsReportedOnce) 
 }
 
 TEST_F(Analytics, TheDependencyCheckEnablesCollectionAndStartsTheService) {
+    // The check completes on the service's thread; the controller acts on it in the next frame.
+    engine->services().eventAnalytics->waitForDependencyCheck();
+    engine->frame(kFrame);
     EXPECT_EQ(sent("dependency_check").size(), 1u);
     auto enabled = sent("collection_enabled");
     ASSERT_EQ(enabled.size(), 1u);
