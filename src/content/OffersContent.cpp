@@ -75,6 +75,8 @@ SidePopUpButtonBehaviour* buildSideButtonTemplate() {
     auto* detail = ui::rect("Detail", root->transform(), {0.5f, 0}, {0, 24}, {166, 44});
     pb::Text* detailText = ui::text(detail, "", 34, pb::Color::white());
     detailText->setBold(true);
+    // The line keeps its colour (green money on the green button too) and reads by its rim.
+    detailText->setOutline(palette::kTextRim, 3);
     side->detailText = detailText;
     auto* badge = ui::rect("Video", root->transform(), {1, 1}, {-16, -16}, {50, 50});
     ui::image(badge, "icon_video", pb::Color::white(), false);

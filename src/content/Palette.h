@@ -29,5 +29,9 @@ inline constexpr pb::Color kButtonDark{0.18f, 0.3f, 0.6f, 1};
 inline constexpr pb::Color kGold{1.0f, 0.82f, 0.2f, 1};
 inline constexpr pb::Color kPriceBg{0.1f, 0.12f, 0.25f, 0.85f};
 inline constexpr pb::Color kAffordable{0.3f, 0.78f, 0.35f, 1};
+// The rim round texts that stand on bright or changing backgrounds.
+inline constexpr pb::Color kTextRim{0.08f, 0.06f, 0.2f, 0.9f};
+// The opaque backdrop of the win and lose panels.
+inline constexpr pb::Color kMenuBackdrop{0.14f, 0.1f, 0.34f, 1};
 
 }  // namespace content::palette

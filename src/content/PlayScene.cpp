@@ -144,14 +144,16 @@ Hud buildHud(pb::Transform* canvas, IncrementalManager* money) {
     barImage->setFillMethod(pb::FillMethod::Horizontal);
     barImage->setFillAmount(0);
     auto* caption = ui::rect("Caption", bar->transform(), {0.5f, 0.5f}, {0, 0}, {700, 44});
-    ui::text(caption, "关卡 1", 34, pb::Color::white());
+    // A dark rim keeps the white caption readable on the gold fill and on the dark back alike.
+    ui::text(caption, "关卡 1", 34, pb::Color::white())->setOutline(palette::kTextRim, 3);
 
     auto* moneyPanel = ui::rect("MoneyPanel", canvas, {0, 1}, {230, -70}, {380, 90});
     ui::image(moneyPanel, "pill", {0.1f, 0.1f, 0.25f, 0.55f}, false);
     auto* icon = ui::rect("MoneyIcon", moneyPanel->transform(), {0, 0.5f}, {45, 0}, {72, 72});
     ui::image(icon, "coin", palette::kGold, false);
+    // The digits start a little clear of the coin.
     auto* moneyText =
-        ui::rect("MoneyText", moneyPanel->transform(), {0.5f, 0.5f}, {30, 0}, {280, 80});
+        ui::rect("MoneyText", moneyPanel->transform(), {0.5f, 0.5f}, {50, 0}, {260, 80});
     ui::text(moneyText, "500", 52, pb::Color::white(), pb::HAlign::Left);
 
     // The boost countdown, right under the stage bar; hidden until a boost runs.
@@ -212,11 +214,17 @@ Hud buildHud(pb::Transform* canvas, IncrementalManager* money) {
     return {moneyText, barImage, timer};
 }
 
+// A panel of the end of a level: it covers the whole screen, so that whatever was open beneath
+// (a pop-up, the side offers, a notice, the board) neither shows nor takes a press.
 pb::GameObject* panel(const char* name, pb::Transform* parent, const char* title,
                       const char* buttonName, const char* buttonLabel, SceneManagement* scenes,
-                      void (SceneManagement::*action)()) {
+                      void (SceneManagement::*action)(), bool celebrate) {
     auto* p = ui::fill(name, parent);
-    ui::image(p, "dim", {0.05f, 0.05f, 0.15f, 0.6f});
+    ui::image(p, "dim", palette::kMenuBackdrop);
+    if (celebrate) {
+        auto* rays = ui::rect("Rays", p->transform(), {0.5f, 0.5f}, {0, 60}, {1400, 1400});
+        ui::image(rays, "rays", {1.0f, 0.85f, 0.35f, 0.35f}, false);
+    }
     auto* card = ui::rect("Card", p->transform(), {0.5f, 0.5f}, {0, 60}, {820, 620});
     ui::image(card, "panel", palette::kPanel);
     auto* heading = ui::rect("Title", card->transform(), {0.5f, 1}, {0, -130}, {760, 140});
@@ -258,14 +266,24 @@ void buildPlayScene() {
 
     // The play screen.
     auto* canvas = ui::canvas("Canvas", 0);
-    auto* moneyObject = ui::fill("MoneyManager", canvas->transform());
+    // The money manager's rectangle is a screen of its own, where the coins of a money gift fly
+    // over the play screen and the side offers.
+    auto* moneyObject = ui::canvas("MoneyManager", kMoneyGiftOrder);
     auto* money = moneyObject->addComponent<IncrementalManager>();
     Hud hud = buildHud(canvas->transform(), money);
+    buildMoneyGift(money);
 
-    auto* notice = ui::rect("ScreenText", canvas->transform(), {0.5f, 0.5f}, {0, 200}, {1000, 140});
+    // The notice stands above the pop-up and the other panels of the play screen.
+    auto* noticeCanvas = ui::canvas("ScreenTextCanvas", kScreenTextOrder);
+    auto* notice =
+        ui::rect("ScreenText", noticeCanvas->transform(), {0.5f, 0.5f}, {0, 200}, {1000, 140});
     notice->addComponent<ScreenTextManager>();
     auto* noticeText = ui::rect("Text", notice->transform(), {0.5f, 0.5f}, {0, 0}, {1000, 140});
-    ui::text(noticeText, "", 64, pb::Color::white())->setColor({1, 1, 1, 0});
+    pb::Text* noticeLabel = ui::text(noticeText, "", 68, pb::Color::white());
+    noticeLabel->setBold(true);
+    // Read over the bright board through the whole fade, rim and all.
+    noticeLabel->setOutline(palette::kTextRim, 5);
+    noticeLabel->setColor({1, 1, 1, 0});
 
     // SceneManagement builds the layout at its creation and hands the prices to the money
     // manager, so it comes after the registry's references are set (see the order table).
@@ -273,11 +291,11 @@ void buildPlayScene() {
     auto* scenes = flow->addComponent<SceneManagement>();
 
     auto* menu = object("Menu");
-    auto* menuCanvas = ui::canvas("MenuCanvas", 10, menu->transform());
+    auto* menuCanvas = ui::canvas("MenuCanvas", kMenuOrder, menu->transform());
     panel("WinUI", menuCanvas->transform(), "太棒了!", "NextLevelButton", "下一关", scenes,
-          &SceneManagement::LoadNextScene);
+          &SceneManagement::LoadNextScene, true);
     panel("LoseUI", menuCanvas->transform(), "再试一次", "RestartButton", "重新开始", scenes,
-          &SceneManagement::RestartScene);
+          &SceneManagement::RestartScene, false);
 
     registry->incremenalManager = money;
     registry->moneyText = hud.moneyText;

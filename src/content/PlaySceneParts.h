@@ -17,7 +17,7 @@ struct PlaySceneContext {
     ReferansHolder* registry = nullptr;
     pb::GameObject* managers = nullptr;   // carries the game manager
     pb::Transform* canvas = nullptr;      // the play screen (sorting order 0)
-    pb::Transform* menuCanvas = nullptr;  // the win and lose panels (sorting order 10)
+    pb::Transform* menuCanvas = nullptr;  // the win and lose panels (kMenuOrder)
     IncrementalManager* money = nullptr;
     SceneManagement* scenes = nullptr;
     BallThrower* thrower = nullptr;
@@ -25,10 +25,15 @@ struct PlaySceneContext {
 
 // Screens above the play screen, lowest first.
 inline constexpr int kSideOffersOrder = 2;
+inline constexpr int kMoneyGiftOrder = 3;  // the coins of a money gift fly over the side offers
 inline constexpr int kTutorialOrder = 4;
 inline constexpr int kPopUpOrder = 6;
+inline constexpr int kScreenTextOrder = 8;  // a notice stands above every panel but the menu's
+inline constexpr int kMenuOrder = 10;       // the win and lose panels cover the whole screen
 inline constexpr int kTapToPlayOrder = 12;
 
+// The two templates of the money gift: the amount label and one coin.
+void buildMoneyGift(IncrementalManager* money);
 void buildTutorial(const PlaySceneContext& scene);
 void buildOffers(const PlaySceneContext& scene);
 void buildGifts(const PlaySceneContext& scene);

@@ -33,7 +33,7 @@ std::string plain(double value) {
 // A positive finite quotient written with at most `places` decimals: first taken to 15
 // significant digits (so 1.15 reads as 1.15, not as its binary neighbour below), then rounded
 // half away from zero; trailing zeros and a bare separator are dropped.
-std::string fixedPlaces(double q, int places) {
+std::string fixedPlaces(double q, int places, std::string_view separator) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", q);  // d.dddddddddddddde±x
     std::string digits;
@@ -79,17 +79,17 @@ std::string fixedPlaces(double q, int places) {
     size_t lead = whole.find_first_not_of('0');
     whole = lead == std::string::npos ? "0" : whole.substr(lead);
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    return fraction.empty() ? whole : whole + "." + fraction;
+    return fraction.empty() ? whole : whole + std::string(separator) + fraction;
 }
 
 }  // namespace
 
-std::string FormatCashText(double value) {
+std::string FormatCashText(double value, std::string_view decimalSeparator) {
     for (const Row& row : kRows) {
         if (value >= row.threshold) {
             const double q = value / row.divisor;
             if (std::isinf(q)) return plain(q);
-            return fixedPlaces(q, row.places) + row.suffix;
+            return fixedPlaces(q, row.places, decimalSeparator) + row.suffix;
         }
     }
     return plain(value);

@@ -2,5 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-std::string FormatCashText(double value);
+// `decimalSeparator` stands between the whole part and the decimals (the player's locale's).
+std::string FormatCashText(double value, std::string_view decimalSeparator = ".");

@@ -4,16 +4,33 @@
 #include "flow/GameManager.h"
 #include "flow/ReferansHolder.h"
 #include "offers/AdManager.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+
+namespace {
+
+// A reset takes away the ropes whose handles the tutorial asks the player to place.
+bool blockedByTutorial() {
+    const GameManager* game = GameManager::instance.get();
+    return game && game->isTutorial;
+}
+
+}  // namespace
 
 void ResetButton::Start() {
     if (const ReferansHolder* holder = ReferansHolder::instance.get())
         myBallThrower = holder->ballThrower;
+    button_ = gameObject()->getComponent<pb::Button>();
+    Update();
+}
+
+void ResetButton::Update() {
+    if (pb::Button* button = button_.get()) button->setInteractable(!blockedByTutorial());
 }
 
 void ResetButton::ResetRopes() {
-    // A reset takes away the ropes whose handles the tutorial asks the player to place.
-    if (const GameManager* game = GameManager::instance.get(); game && game->isTutorial) return;
+    if (blockedByTutorial()) return;
     AdManager* ads = AdManager::instance.get();
     if (!ads) {
         pb::log::warn("reset ropes: no advertisement manager to ask for the video");

@@ -376,7 +376,9 @@ void PopUpManager::SetLocationForSidePopUps() {
 // --- helpers -----------------------------------------------------------------------
 
 std::string PopUpManager::FormatCash(double Value) {
-    return FormatCashText(Value);
+    // The decimal separator is the player's locale's; without a running engine, a point.
+    const pb::Engine* engine = pb::Engine::current();
+    return FormatCashText(Value, engine ? engine->locale().decimalSeparator : ".");
 }
 
 const char* PopUpManager::sideFlagKey(RewardType type) {

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <locale>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "PlaySceneFixture.h"
 
 #include "economy/EarnIndicator.h"
 #include "economy/FormatCash.h"
@@ -194,5 +200,73 @@ TEST(TextManager, ShowsTheLevelNumber) {
     engine.frame(kFrame);
     EXPECT_EQ(text->text(), "Level 7");
 }
+
+// The decimal separator of the short money format is the player's locale's, as the environment
+// names it when the game starts.
+struct LocaleCase {
+    const char* name;
+    const char* locale;  // LC_ALL; null: no locale set at all
+    const char* expected;
+};
+void PrintTo(const LocaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MoneyFormatLocale : public gametest::PlayScene,
+                          public ::testing::WithParamInterface<LocaleCase> {
+protected:
+    static constexpr const char* kVariables[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+
+    void SetUp() override {
+        for (const char* name : kVariables) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+        if (const char* locale = GetParam().locale) {
+            if (!localeInstalled(locale))
+                GTEST_SKIP() << "the locale " << locale << " is not installed (scripts/setup "
+                             << "generates it)";
+            setenv("LC_ALL", locale, 1);
+        }
+        PlayScene::SetUp();
+    }
+    void TearDown() override {
+        PlayScene::TearDown();
+        for (size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i])
+                setenv(kVariables[i], saved_[i]->c_str(), 1);
+            else
+                unsetenv(kVariables[i]);
+        }
+    }
+    void seed(pb::PreferenceStore& store) override {
+        PlayScene::seed(store);
+        store.setInt(keys::kMoney, 1200);
+    }
+    static bool localeInstalled(const char* name) {
+        try {
+            std::locale probe(name);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_P(MoneyFormatLocale, TheDecimalSeparatorIsTheLocales) {
+    EXPECT_EQ(PopUpManager::FormatCash(1200), GetParam().expected);
+    EXPECT_EQ(money()->moneyText.get()->text(), GetParam().expected);
+    // Whole amounts have no separator to write.
+    EXPECT_EQ(PopUpManager::FormatCash(4000), "4K");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MoneyFormatLocale,
+                         ::testing::Values(LocaleCase{"GermanWritesAComma", "de_DE.UTF-8", "1,2K"},
+                                           LocaleCase{"NoLocaleWritesAPoint", nullptr, "1.2K"},
+                                           LocaleCase{"TheCLocaleWritesAPoint", "C", "1.2K"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // of the shop buttons, from a fresh install to its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,10 +12,12 @@
 #include "board/Handle.h"
 #include "board/Pin.h"
 #include "board/Pins.h"
+#include "economy/ScreenTextManager.h"
 #include "flow/GameManager.h"
 #include "flow/SceneManagement.h"
 #include "platform/render/Animator.h"
 #include "platform/render/draw/OffscreenRenderer.h"
+#include "platform/services/Advertising.h"
 #include "platform/services/RemoteConfig.h"
 #include "platform/ui/Text.h"
 #include "tutorial/CutoutMaskUI.h"
@@ -267,6 +270,49 @@ TEST_F(TutorialWithoutDarkening, RunsWithoutTheHole) {
     walkRopeStages();
     // The hole is gone, so moving it does nothing.
     EXPECT_FALSE((hole->myRectTransform.get()->sizeDelta() == hole->UIMaskSize));
+}
+
+// The reset-ropes button is blocked for the whole tutorial and looks it: not interactable and
+// grey, with no darkening over it to confuse the look; once the tutorial ends it looks and
+// works as usual.
+TEST_F(TutorialWithoutDarkening, TheResetRopesButtonLooksBlockedUntilTheEnd) {
+    pb::GameObject* go = engine->find("Canvas/ResetRopesButton");
+    ASSERT_TRUE(go);
+    pb::Button* button = go->getComponent<pb::Button>();
+    pb::OffscreenRenderer out(1080, 1920);
+    ASSERT_TRUE(out.valid());
+    // A point of the button's face beside its icon.
+    const pb::Rect r = go->getComponent<pb::RectTransform>()->worldRect();
+    const pb::Vec2 at = pb::canvasToScreen({r.x + 18, r.y + r.height / 2}, {1080, 1920});
+    auto face = [&] {
+        EXPECT_TRUE(out.render());
+        return out.pixel(static_cast<int>(at.x), 1919 - static_cast<int>(at.y));
+    };
+    auto saturation = [](pb::Color c) {
+        return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+    };
+
+    EXPECT_FALSE(button->interactable()) << "stage 1";
+    EXPECT_LT(saturation(face()), 0.15f) << "greyed in stage 1";
+    walkRopeStages();
+    EXPECT_FALSE(button->interactable()) << "stage 4";
+    click("Canvas/NewBallButton");
+    click("Canvas/NewBallButton");
+    click("Canvas/MergeBallButton");
+    EXPECT_FALSE(button->interactable()) << "stage 6";
+    EXPECT_LT(saturation(face()), 0.15f) << "greyed in stage 6";
+    click("Canvas/NewRopeButton");
+    ASSERT_FALSE(isTutorial());
+
+    engine->frame(kFrame);
+    EXPECT_TRUE(button->interactable());
+    const pb::Color lit = face();
+    EXPECT_GT(saturation(lit), 0.4f) << "its own blue again";
+    EXPECT_GT(lit.b, lit.r);
+    engine->services().ads->setModes({pb::AdMode::Never});
+    click("Canvas/ResetRopesButton");
+    EXPECT_EQ(ScreenTextManager::instance.get()->myText.get()->text(), "Ad not ready!")
+        << "pressing it asks for the video";
 }
 
 // A scene loaded after the tutorial: accepted drops still walk the hidden stages.

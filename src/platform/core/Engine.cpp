@@ -25,6 +25,7 @@ constexpr double kStepEpsilon = 1e-9;
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
     assert(!current_ && "only one engine runs at a time");
     current_ = this;
+    locale_ = Locale::fromEnvironment();
     screenWidth_ = config_.screenWidth;
     screenHeight_ = config_.screenHeight;
     services_ = createServices(config_);

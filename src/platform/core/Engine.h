@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Locale.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 
@@ -114,6 +115,8 @@ public:
     Resources& resources() { return *resources_; }
     Services& services() { return *services_; }
     const EngineConfig& config() const { return config_; }
+    // The player's locale, read from the environment when the engine was made.
+    const Locale& locale() const { return locale_; }
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
     void setScreenSize(int w, int h) {
@@ -173,6 +176,7 @@ private:
 
     static Engine* current_;
     EngineConfig config_;
+    Locale locale_;
     Time time_;
     Random random_;
     std::unique_ptr<Services> services_;

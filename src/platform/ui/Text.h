@@ -23,6 +23,14 @@ public:
     }
     bool bold() const { return bold_; }
     void setBold(bool b) { bold_ = b; }
+    // A rim of `color` round every glyph, `width` reference pixels wide (0: none), so the text
+    // reads on any background. It fades with the text: its alpha is multiplied by the text's.
+    Color outlineColor() const { return outlineColor_; }
+    float outlineWidth() const { return outlineWidth_; }
+    void setOutline(Color color, float width) {
+        outlineColor_ = color;
+        outlineWidth_ = width > 0 ? width : 0;
+    }
 
 private:
     std::string text_;
@@ -30,6 +38,8 @@ private:
     HAlign hAlign_ = HAlign::Center;
     VAlign vAlign_ = VAlign::Middle;
     bool bold_ = false;
+    Color outlineColor_ = Color::black();
+    float outlineWidth_ = 0;
 };
 
 }  // namespace pb

@@ -1,6 +1,8 @@
 #include "platform/render/draw/TextPainter.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "platform/render/draw/DrawList.h"
 #include "platform/render/draw/TextCache.h"
@@ -52,16 +54,43 @@ float lineLeft(const TextStyle& s, const TextBox& box, float width) {
     return (box.left + box.right) * 0.5f - width * 0.5f;
 }
 
-void place(DrawList& list, const TextCache::Line& line, float x, float y, float k, Color color) {
-    if (!line.image) return;
-    float w = static_cast<float>(line.image->width) * k,
-          h = static_cast<float>(line.image->height) * k;
+// One rendered piece of a text where it goes: a line, or a character of an animated text.
+struct Piece {
+    std::shared_ptr<const PixelImage> image;
+    float x = 0, y = 0;
+};
+
+void stamp(DrawList& list, const Piece& piece, float k, float dx, float dy, Color color) {
+    float w = static_cast<float>(piece.image->width) * k,
+          h = static_cast<float>(piece.image->height) * k;
+    float x = piece.x + dx, y = piece.y + dy;
     if (std::fabs(k - 1) < 1e-3f) {
         // Whole pixels keep the glyphs sharp.
         x = std::round(x);
         y = std::round(y);
     }
-    list.blit(line.image, x, y, x + w, y + h, color);
+    list.blit(piece.image, x, y, x + w, y + h, color);
+}
+
+// The outline first, for every piece (so no rim covers a neighbour's glyph), then the glyphs.
+void paint(DrawList& list, const std::vector<Piece>& pieces, float k, const TextStyle& style) {
+    const float r = style.outlinePixels;
+    if (r >= 0.5f && style.outline.a > 0) {
+        // Stamps round a circle of the rim's width, and round one of half of it for wide rims,
+        // close enough together that the rim has no gaps.
+        const int around = r > 2.5f ? 16 : 8;
+        for (const Piece& piece : pieces) {
+            for (float radius : {r, r * 0.5f}) {
+                if (radius < 0.5f || (radius < r && r <= 2.5f)) continue;
+                for (int i = 0; i < around; ++i) {
+                    const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(around);
+                    stamp(list, piece, k, std::cos(a) * radius, std::sin(a) * radius,
+                          style.outline);
+                }
+            }
+        }
+    }
+    for (const Piece& piece : pieces) stamp(list, piece, k, 0, 0, style.color);
 }
 
 }  // namespace
@@ -74,6 +103,7 @@ void TextPainter::draw(DrawList& list, TextCache& cache, std::string_view text,
     // Later lookups may drop earlier texts from the cache: keep the first line's measures.
     float lineHeight = 0, top = 0, k = 1;
     bool measured = false;
+    std::vector<Piece> pieces;
     size_t start = 0;
     for (int i = 0; i < lines; ++i) {
         size_t end = text.find('\n', start);
@@ -89,9 +119,11 @@ void TextPainter::draw(DrawList& list, TextCache& cache, std::string_view text,
             lineHeight = static_cast<float>(line->height) * k;
         }
         float y = top + static_cast<float>(i) * lineHeight;
-        place(list, *line, lineLeft(style, box, static_cast<float>(line->width) * k), y, k,
-              style.color);
+        if (line->image)
+            pieces.push_back(
+                {line->image, lineLeft(style, box, static_cast<float>(line->width) * k), y});
     }
+    paint(list, pieces, k, style);
 }
 
 void TextPainter::drawAnimated(DrawList& list, TextCache& cache, const TextAnimator& animator,
@@ -110,15 +142,17 @@ void TextPainter::drawAnimated(DrawList& list, TextCache& cache, const TextAnima
                                       style.pixels, style.bold))
             width += static_cast<float>(g->width) * k;
     float x = lineLeft(style, box, width);
+    std::vector<Piece> pieces;
     for (size_t i = 0; i < chars.size(); ++i) {
         std::string_view part =
             std::string_view(plain).substr(chars[i].byteOffset, chars[i].byteLength);
         const auto* g = cache.get(part, style.pixels, style.bold);
         if (!g) continue;
         float rise = animator.verticalOffset(i) * offsetScale;
-        place(list, *g, x, top - rise, k, style.color);
+        if (g->image) pieces.push_back({g->image, x, top - rise});
         x += static_cast<float>(g->width) * k;
     }
+    paint(list, pieces, k, style);
 }
 
 }  // namespace pb

@@ -1,6 +1,7 @@
 // Lays a text out in a rectangle of the output (a point for world texts) and records it:
 // lines split at '\n', each aligned across, the block aligned up and down; with a text
-// animator, its plain text one character at a time with the animator's hops.
+// animator, its plain text one character at a time with the animator's hops. An outline is the
+// glyphs' coverage stamped round each glyph in the outline colour, all of it before the glyphs.
 #pragma once
 
 #include <string_view>
@@ -24,6 +25,9 @@ struct TextStyle {
     Color color = Color::white();
     HAlign hAlign = HAlign::Center;
     VAlign vAlign = VAlign::Middle;
+    // A rim round the glyphs, in output pixels (0: none), drawn under every glyph of the text.
+    Color outline = Color::black();
+    float outlinePixels = 0;
 };
 
 class TextPainter {

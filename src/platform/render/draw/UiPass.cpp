@@ -285,6 +285,11 @@ void UiPass::drawText(const Text& text, const Box& box, const State& state) {
     style.color = color;
     style.hAlign = text.hAlign();
     style.vAlign = text.vAlign();
+    if (text.outlineWidth() > 0) {
+        Color rim = colorOf(text.outlineColor(), state);
+        style.outline = rim.withAlpha(rim.a * color.a);
+        style.outlinePixels = text.outlineWidth() * size;
+    }
     list_->setClip(state.clip);
     TextBox tb{box.x0, box.y0, box.x1, box.y1};
     auto* animator = text.gameObject()->getComponent<TextAnimator>();

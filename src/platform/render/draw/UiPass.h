@@ -3,9 +3,9 @@
 // then the hierarchy), each tree parents before children, later siblings on top.
 //
 // Images draw their sprite (fill amount: horizontal from the left, vertical from the bottom,
-// radial from the top clockwise), texts their text (a text animator's hops included).
-// Pressed buttons look darker and slightly smaller, buttons that are not interactable grey.
-// A mask clips what lies inside it to its rectangle; an image inside a mask whose material
+// radial from the top clockwise), texts their text (a text animator's hops and an outline
+// included). Pressed buttons look darker and slightly smaller, buttons that are not interactable
+// grey. A mask clips what lies inside it to its rectangle; an image inside a mask whose material
 // compares the stencil NotEqual is drawn over the mask's parent everywhere except the mask's
 // rectangle (a darkening with a hole in it).
 #pragma once
