@@ -225,7 +225,7 @@ protected:
         }
         if (const char* locale = GetParam().locale) {
             if (!localeInstalled(locale))
-                GTEST_SKIP() << "the locale " << locale << " is not installed (scripts/setup "
+                GTEST_FAIL() << "the locale " << locale << " is not installed (scripts/setup "
                              << "generates it)";
             setenv("LC_ALL", locale, 1);
         }
