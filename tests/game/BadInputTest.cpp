@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,11 @@ const BadInput kCases[] = {
          EXPECT_EQ(linesContaining(out.err, "InterstitialFrequency"), 1u) << out.err;
      }},
 };
+
+// ctest and failure messages name a case by its name.
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadInputRun : public testing::TestWithParam<BadInput> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,10 @@ std::string caseName(const testing::TestParamInfo<BadRemoteValue>& info) {
     const double v = info.param.value.get<double>();
     name += v < 0 ? "Negative" : v == 0 ? "Zero" : "Positive";
     return name;
+}
+
+void PrintTo(const BadRemoteValue& c, std::ostream* os) {
+    *os << c.key << " " << c.value.dump();
 }
 
 class RemoteValueRange : public testing::TestWithParam<BadRemoteValue> {};
