@@ -70,8 +70,8 @@ std::vector<pb::AnalyticsParameter> ControllerAnalytics::revenueParameters(
 void ControllerAnalytics::OnImpressionTrackedEvent(const pb::ImpressionData& impressionData) {
     if (!impressionData.revenue) return;
     if (!std::isfinite(*impressionData.revenue)) {
-        pb::log::warn("analytics: an impression from '" + impressionData.adNetwork +
-                      "' has no usable revenue; not reported");
+        pb::log::warn("analytics: an impression from " + pb::log::quote(impressionData.adNetwork) +
+                      " has no usable revenue; not reported");
         return;
     }
     const std::vector<pb::AnalyticsParameter> params = revenueParameters(impressionData);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/core/Log.h"
 #include "platform/services/Advertising.h"
 #include "platform/services/Services.h"
 
@@ -15,6 +16,7 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+using pb::log::quote;
 
 // Stores `value` into the options, or returns why it cannot.
 using Apply = std::function<std::string(Options&, const std::string& value)>;
@@ -35,7 +37,7 @@ bool parseDouble(const std::string& text, double& out) {
 
 std::string existingFile(const std::string& option, const std::string& path, std::string& out) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return option + ": no file '" + path + "'";
+    if (!fs::is_regular_file(path, ec)) return option + ": no file " + quote(path);
     out = path;
     return {};
 }
@@ -51,7 +53,7 @@ const std::vector<OptionSpec>& optionTable() {
          [](Options& o, const std::string& v) {
              double s = 0;
              if (!parseDouble(v, s) || s < 0)
-                 return "--seconds needs a number of seconds >= 0, got '" + v + "'";
+                 return "--seconds needs a number of seconds >= 0, got " + quote(v);
              o.seconds = s;
              return std::string();
          }},
@@ -60,7 +62,7 @@ const std::vector<OptionSpec>& optionTable() {
              const char* end = v.data() + v.size();
              auto [ptr, ec] = std::from_chars(v.data(), end, o.seed);
              if (v.empty() || ec != std::errc() || ptr != end)
-                 return "--seed needs a whole number >= 0, got '" + v + "'";
+                 return "--seed needs a whole number >= 0, got " + quote(v);
              return std::string();
          }},
         {"--data-dir", "D", "saved game and event log (default $PINBOUNCE_DATA_DIR)", true,
@@ -77,17 +79,17 @@ const std::vector<OptionSpec>& optionTable() {
          [](Options& o, const std::string& v) {
              if (!pb::parseAdModes(v))
                  return "--ads needs finish, skip, fail, never or a comma-separated list of "
-                        "them, got '" +
-                        v + "'";
+                        "them, got " +
+                        quote(v);
              o.adModes = v;
              return std::string();
          }},
-        {"--fixed-dt", "DT", "game seconds per frame, above 0 and at most 1 (default 1/60)", false,
+        {"--fixed-dt", "DT", "game seconds per frame, from 0.0001 to 1 (default 1/60)", false,
          [](Options& o, const std::string& v) {
              double dt = 0;
-             if (!parseDouble(v, dt) || dt <= 0 || dt > 1)
-                 return "--fixed-dt needs a number of seconds above 0 and at most 1, got '" + v +
-                        "'";
+             // A smaller step would take a run of any length (nearly) forever.
+             if (!parseDouble(v, dt) || dt < kMinFixedDt || dt > 1)
+                 return "--fixed-dt needs a number of seconds from 0.0001 to 1, got " + quote(v);
              o.fixedDt = dt;
              return std::string();
          }},
@@ -118,14 +120,14 @@ const std::vector<OptionSpec>& optionTable() {
          [](Options& o, const std::string& v) {
              double t = 0;
              if (!parseDouble(v, t) || t < 0)
-                 return "--screenshot-at needs a game time in seconds >= 0, got '" + v + "'";
+                 return "--screenshot-at needs a game time in seconds >= 0, got " + quote(v);
              o.screenshotTimes.push_back(t);
              return std::string();
          }},
         {"--resources", "DIR", "read level and template files from DIR", false,
          [](Options& o, const std::string& v) {
              std::error_code ec;
-             if (!fs::is_directory(v, ec)) return "--resources: no folder '" + v + "'";
+             if (!fs::is_directory(v, ec)) return "--resources: no folder " + quote(v);
              o.resourceDir = v;
              return std::string();
          }},
@@ -154,12 +156,12 @@ std::string readPrefsWords(const std::vector<std::string>& words, Options& o) {
     } else if (action == "clear") {
         o.prefsAction = PrefsAction::Clear;
     } else {
-        return "prefs: unknown action '" + action + "' (set, delete or clear)";
+        return "prefs: unknown action " + quote(action) + " (set, delete or clear)";
     }
     if (words.size() - 1 < needed) {
         return action == "set" ? "prefs set needs KEY int|string VALUE" : "prefs delete needs KEY";
     }
-    if (words.size() - 1 > needed) return "unexpected argument '" + words[needed + 1] + "'";
+    if (words.size() - 1 > needed) return "unexpected argument " + quote(words[needed + 1]);
     if (needed == 0) return {};
     o.prefsKey = words[1];
     if (o.prefsKey.empty()) return "prefs " + action + ": KEY must not be empty";
@@ -170,14 +172,14 @@ std::string readPrefsWords(const std::vector<std::string>& words, Options& o) {
         o.prefsValue = value;
         return {};
     }
-    if (type != "int") return "prefs set: the type must be int or string, got '" + type + "'";
+    if (type != "int") return "prefs set: the type must be int or string, got " + quote(type);
     o.prefsIsInt = true;
     const char* end = value.data() + value.size();
     auto [ptr, ec] = std::from_chars(value.data(), end, o.prefsInt);
     if (value.empty() || ec != std::errc() || ptr != end)
         return "prefs set: an int value must be a whole number from -2147483648 to 2147483647, "
-               "got '" +
-               value + "'";
+               "got " +
+               quote(value);
     o.prefsValue = value;
     return {};
 }
@@ -217,14 +219,16 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                 prefsWords.push_back(arg);
                 continue;
             }
-            result.error = "unexpected argument '" + arg + "' (pinbounce --help lists the options)";
+            result.error =
+                "unexpected argument " + quote(arg) + " (pinbounce --help lists the options)";
             return result;
         }
         const size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
         const OptionSpec* spec = findOption(name);
         if (!spec) {
-            result.error = "unknown option '" + name + "' (pinbounce --help lists the options)";
+            result.error =
+                "unknown option " + quote(name) + " (pinbounce --help lists the options)";
             return result;
         }
         if ((o.command == Command::Events || o.command == Command::Prefs) && !spec->forTools) {

@@ -21,6 +21,9 @@ enum class Command { Play, Headless, Events, Prefs, Help };
 
 enum class PrefsAction { Print, Set, Delete, Clear };
 
+// The smallest step of game time a frame may take (--fixed-dt).
+inline constexpr double kMinFixedDt = 1e-4;
+
 struct Options {
     Command command = Command::Play;
     double seconds = 60;  // game time to run

@@ -13,6 +13,7 @@
 
 #include "app/SceneObjects.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
@@ -75,14 +76,14 @@ std::string readStep(const json& entry, Script::Step& step) {
     const ActionSpec* spec = nullptr;
     for (const ActionSpec& a : kActions)
         if (name == a.name) spec = &a;
-    if (!spec) return "unknown action '" + name + "' (use " + actionNames() + ")";
+    if (!spec) return "unknown action " + pb::log::quote(name) + " (use " + actionNames() + ")";
     step.kind = spec->kind;
 
     for (auto& [key, value] : entry.items()) {
         if (key == "t" || key == "action") continue;
         if (std::none_of(spec->fields.begin(), spec->fields.end(),
                          [&](const char* f) { return key == f; }))
-            return "unknown field '" + key + "' for action '" + name + "'";
+            return "unknown field " + pb::log::quote(key) + " for action '" + name + "'";
     }
     if (!entry.contains("t")) return "needs \"t\", the game time in seconds";
     if (!entry["t"].is_number() || !(entry["t"].get<double>() >= 0))
@@ -96,7 +97,8 @@ std::string readStep(const json& entry, Script::Step& step) {
             auto it = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const auto& known) {
                 return k.is_string() && k.get<std::string>() == known.first;
             });
-            if (it == std::end(kKeys)) return "unknown key " + k.dump() + " (C, A, S, G or Space)";
+            if (it == std::end(kKeys))
+                return "unknown key " + pb::log::quote(k.dump()) + " (C, A, S, G or Space)";
             step.key = it->second;
             break;
         }
@@ -198,14 +200,11 @@ std::optional<Script> Script::parse(std::string_view text, std::string& error) {
         begin = end + 1;
         ++lineNumber;
         if (blank(line)) continue;
-        const json entry = json::parse(line, nullptr, false);
-        std::string problem;
+        const pb::jsontext::Result entry = pb::jsontext::parse(line);
+        std::string problem = entry.error;
         Step step;
         step.line = lineNumber;
-        if (entry.is_discarded())
-            problem = "not valid JSON";
-        else
-            problem = readStep(entry, step);
+        if (problem.empty()) problem = readStep(entry.value, step);
         if (!problem.empty()) {
             error = "line " + std::to_string(lineNumber) + ": " + problem;
             return std::nullopt;
@@ -285,14 +284,14 @@ void Script::start(const Step& s, pb::Engine& engine) {
         case Kind::Click: {
             pb::Button* button = findButton(engine, s.button);
             if (!button) {
-                pb::log::warn(where(s) + "no active, interactable button '" + s.button +
-                              "'; click skipped");
+                pb::log::warn(where(s) + "no active, interactable button " +
+                              pb::log::quote(s.button) + "; click skipped");
                 return;
             }
             auto* rect = button->gameObject()->getComponent<pb::RectTransform>();
             if (!rect) {
-                pb::log::warn(where(s) + "button '" + s.button +
-                              "' has no RectTransform to click; click skipped");
+                pb::log::warn(where(s) + "button " + pb::log::quote(s.button) +
+                              " has no RectTransform to click; click skipped");
                 return;
             }
             const pb::Vec2 at = pb::canvasToScreen(rect->worldRect().center());

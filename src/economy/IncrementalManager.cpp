@@ -114,9 +114,9 @@ int64_t IncrementalManager::parseTotal(std::string_view text) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc{} || ptr != end || text.empty()) {
-        pb::log::warn(std::string("store: ") + keys::kTotalMoneyText + " holds \"" +
-                      std::string(text) +
-                      "\", not a decimal integer; the level's total starts at 0");
+        pb::log::warn(std::string("store: ") + keys::kTotalMoneyText + " holds " +
+                      pb::log::quote(text) +
+                      ", not a decimal integer; the level's total starts at 0");
         return 0;
     }
     return value;

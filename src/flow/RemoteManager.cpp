@@ -1,6 +1,8 @@
 #include "flow/RemoteManager.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "flow/GameManager.h"
 #include "flow/SavedKeys.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/services/Services.h"
 
@@ -37,23 +40,75 @@ std::optional<std::vector<int>> intArray(const nlohmann::json& record, const cha
     return out;
 }
 
-std::optional<nlohmann::json> parseObject(std::string_view json) {
-    nlohmann::json j = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return j;
+// The record's object, or nothing with the reason in `why`.
+std::optional<nlohmann::json> parseObject(std::string_view json, std::string& why) {
+    pb::jsontext::Result parsed = pb::jsontext::parse(json);
+    if (!parsed.ok()) {
+        why = parsed.error;
+        return std::nullopt;
+    }
+    if (!parsed.value.is_object()) {
+        why = std::string("a JSON ") + parsed.value.type_name() + ", not an object";
+        return std::nullopt;
+    }
+    return std::move(parsed.value);
 }
 
 // The default texts are ours: they always parse.
 LevelOptions defaultLevelOptions() {
-    auto j = parseObject(kDefaultLevelOptionsJson);
+    std::string why;
+    auto j = parseObject(kDefaultLevelOptionsJson, why);
     return LevelOptions{*intArray(*j, "uniqueLevels"), *intArray(*j, "recurringLevels")};
 }
 
 EconomyOptions defaultEconomyOptions() {
-    auto j = parseObject(kDefaultEconomyOptionsJson);
+    std::string why;
+    auto j = parseObject(kDefaultEconomyOptionsJson, why);
     EconomyOptions e;
     e.basePrice = *intArray(*j, "basePrice");
     return e;
+}
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+void warnOutOfRange(const char* key, double got, const char* wanted, double used) {
+    pb::log::warn(std::string("remote: ") + key + " " + number(got) + " is not " + wanted +
+                  "; using the default " + number(used));
+}
+
+// Seconds between two recurring events: zero or below would fire them every frame.
+float frequency(const pb::RemoteConfig& config, const char* key, float defaultValue) {
+    const float v = config.getFloat(key, defaultValue);
+    if (v > 0) return v;
+    warnOutOfRange(key, v, "a number of seconds above 0", defaultValue);
+    return defaultValue;
+}
+
+// Seconds that a boost lasts or a wait takes: zero is allowed, below zero is not.
+float duration(const pb::RemoteConfig& config, const char* key, float defaultValue) {
+    const float v = config.getFloat(key, defaultValue);
+    if (v >= 0) return v;
+    warnOutOfRange(key, v, "a number of seconds of 0 or more", defaultValue);
+    return defaultValue;
+}
+
+// Money, prices, counts and the rainbow earnings factor: zero or more.
+int amount(const pb::RemoteConfig& config, const char* key, int defaultValue) {
+    const int v = config.getInt(key, defaultValue);
+    if (v >= 0) return v;
+    warnOutOfRange(key, v, "an amount of 0 or more", defaultValue);
+    return defaultValue;
+}
+
+float factor(const pb::RemoteConfig& config, const char* key, float defaultValue) {
+    const float v = config.getFloat(key, defaultValue);
+    if (v >= 0) return v;
+    warnOutOfRange(key, v, "a factor of 0 or more", defaultValue);
+    return defaultValue;
 }
 
 }  // namespace
@@ -68,34 +123,34 @@ void RemoteManager::Awake() {
 
 void RemoteManager::readFrom(const pb::RemoteConfig& config) {
     namespace r = keys::remote;
-    interstitialFrequency = config.getFloat(r::kInterstitialFrequency, 90);
-    doubleIncomeActiveTime = config.getFloat(r::kDoubleIncomeActiveTime, 30);
-    offerFrequency = config.getFloat(r::kOfferFrequency, 30);
-    offeredMoney = config.getInt(r::kOfferedMoney, 1000);
-    offeredBallCount = config.getInt(r::kOfferedBallCount, 15);
-    giftBoxAppear = config.getFloat(r::kGiftBoxAppear, 20);
+    interstitialFrequency = frequency(config, r::kInterstitialFrequency, 90);
+    doubleIncomeActiveTime = duration(config, r::kDoubleIncomeActiveTime, 30);
+    offerFrequency = frequency(config, r::kOfferFrequency, 30);
+    offeredMoney = amount(config, r::kOfferedMoney, 1000);
+    offeredBallCount = amount(config, r::kOfferedBallCount, 15);
+    giftBoxAppear = duration(config, r::kGiftBoxAppear, 20);
     useNewRewards = config.getBool(r::kUseNewRewards, false);
     tutorialMode = config.getInt(r::kTutorialMode, 1);
     useFirstInter = config.getBool(r::kUseFirstInter, false);
-    firstInterAppear = config.getFloat(r::kFirstInterAppear, 40);
+    firstInterAppear = duration(config, r::kFirstInterAppear, 40);
     levelOptions = LevelOptions{};
     levelOptions = parseLevelOptions(config.getString(r::kLevelOptions, kDefaultLevelOptionsJson));
     economyOptions = EconomyOptions{};
     economyOptions =
         parseEconomyOptions(config.getString(r::kEconomyOptions, kDefaultEconomyOptionsJson));
-    rainbowBallsActiveTime = config.getFloat(r::kRainbowBallsActiveTime, 30);
-    infiniteLoopActiveTime = config.getFloat(r::kInfiniteLoopActiveTime, 30);
-    ballonOfferFrequency = config.getFloat(r::kBallonOfferFrequency, 45);
+    rainbowBallsActiveTime = duration(config, r::kRainbowBallsActiveTime, 30);
+    infiniteLoopActiveTime = duration(config, r::kInfiniteLoopActiveTime, 30);
+    ballonOfferFrequency = frequency(config, r::kBallonOfferFrequency, 45);
     resetMoney = config.getBool(r::kResetMoney, true);
-    rainbowBallExtraMoney = config.getFloat(r::kRainbowBallExtraMoney, 1);
-    rainbowBallAmount = config.getInt(r::kRainbowBallAmount, 10);
+    rainbowBallExtraMoney = factor(config, r::kRainbowBallExtraMoney, 1);
+    rainbowBallAmount = amount(config, r::kRainbowBallAmount, 10);
     useNewLevels = config.getInt(r::kUseNewLevels, 0);
-    oldLevelsBaseBallPrice = config.getInt(r::kOldLevelsBaseBallPrice, 15);
-    oldLevelsBaseMergePrice = config.getInt(r::kOldLevelsBaseMergePrice, 45);
-    oldLevelsBaseRopePrice = config.getInt(r::kOldLevelsBaseRopePrice, 112);
-    newLevelsBaseBallPrice = config.getInt(r::kNewLevelsBaseBallPrice, 15);
-    newLevelsBaseMergePrice = config.getInt(r::kNewLevelsBaseMergePrice, 45);
-    newLevelsBaseRopePrice = config.getInt(r::kNewLevelsBaseRopePrice, 112);
+    oldLevelsBaseBallPrice = amount(config, r::kOldLevelsBaseBallPrice, 15);
+    oldLevelsBaseMergePrice = amount(config, r::kOldLevelsBaseMergePrice, 45);
+    oldLevelsBaseRopePrice = amount(config, r::kOldLevelsBaseRopePrice, 112);
+    newLevelsBaseBallPrice = amount(config, r::kNewLevelsBaseBallPrice, 15);
+    newLevelsBaseMergePrice = amount(config, r::kNewLevelsBaseMergePrice, 45);
+    newLevelsBaseRopePrice = amount(config, r::kNewLevelsBaseRopePrice, 112);
 }
 
 const RemoteManager& RemoteManager::builtInDefaults() {
@@ -129,10 +184,11 @@ bool RemoteManager::tutorialGateOpen() {
 // Without a usable layout list no level could pick its layout, so a bad record gives way to
 // the built-in one as a whole.
 LevelOptions RemoteManager::parseLevelOptions(std::string_view json) {
-    auto j = parseObject(json);
+    std::string why;
+    auto j = parseObject(json, why);
     if (!j) {
-        pb::log::warn(std::string("remote: ") + keys::remote::kLevelOptions +
-                      " is not a JSON object; using the built-in layout lists");
+        pb::log::warn(std::string("remote: ") + keys::remote::kLevelOptions + " is " + why +
+                      "; using the built-in layout lists");
         return defaultLevelOptions();
     }
     auto unique = intArray(*j, "uniqueLevels");
@@ -152,13 +208,14 @@ LevelOptions RemoteManager::parseLevelOptions(std::string_view json) {
     return LevelOptions{std::move(*unique), std::move(*recurring)};
 }
 
-// A target of zero or below would complete a level at its first coin or never, so such a list
-// counts as unusable too.
+// A target of zero or below would complete a level at its first coin or never: such an entry
+// gives way to the built-in target of its level, the rest of the list stands.
 EconomyOptions RemoteManager::parseEconomyOptions(std::string_view json) {
-    auto j = parseObject(json);
+    std::string why;
+    auto j = parseObject(json, why);
     if (!j) {
-        pb::log::warn(std::string("remote: ") + keys::remote::kEconomyOptions +
-                      " is not a JSON object; using the built-in targets");
+        pb::log::warn(std::string("remote: ") + keys::remote::kEconomyOptions + " is " + why +
+                      "; using the built-in targets");
         return defaultEconomyOptions();
     }
     auto base = intArray(*j, "basePrice");
@@ -168,13 +225,27 @@ EconomyOptions RemoteManager::parseEconomyOptions(std::string_view json) {
                       "the built-in targets");
         return defaultEconomyOptions();
     }
-    for (int b : *base) {
-        if (b <= 0) {
-            pb::log::warn(std::string("remote: ") + keys::remote::kEconomyOptions +
-                          " basePrice holds " + std::to_string(b) +
-                          "; targets must be positive; using the built-in targets");
-            return defaultEconomyOptions();
-        }
+    const std::vector<int> builtIn = defaultEconomyOptions().basePrice;
+    std::string replaced;
+    size_t count = 0;
+    for (size_t i = 0; i < base->size(); ++i) {
+        int& b = (*base)[i];
+        if (b > 0) continue;
+        // The entry at position i serves level i + 1; the built-in list's last entry serves
+        // every later level.
+        const int own = builtIn[std::min(i, builtIn.size() - 1)];
+        if (++count <= 5)
+            replaced += (replaced.empty() ? "" : ", ") + std::string("level ") +
+                        std::to_string(i + 1) + " (" + std::to_string(b) + ", now " +
+                        std::to_string(own) + ")";
+        b = own;
+    }
+    if (count > 0) {
+        if (count > 5) replaced += " and " + std::to_string(count - 5) + " more";
+        pb::log::warn(std::string("remote: ") + keys::remote::kEconomyOptions +
+                      " basePrice holds targets of 0 or below; those levels take their "
+                      "built-in targets: " +
+                      replaced);
     }
     EconomyOptions e;
     e.basePrice = std::move(*base);

@@ -46,13 +46,15 @@ public:
     // there is none).
     static bool tutorialGateOpen();
 
-    // Parses a record; a malformed text, a missing array or an empty required array logs one
-    // line and gives the built-in default record.
+    // Parses a record; a malformed text (or one nested too deeply), a missing array or an
+    // empty required array logs one line and gives the built-in default record. Stage targets
+    // of 0 or below are replaced by the built-in targets of their levels, with one line.
     static LevelOptions parseLevelOptions(std::string_view json);
     static EconomyOptions parseEconomyOptions(std::string_view json);
 
     // Every field from `config`, key by key in the order of the remote table, each with its
-    // built-in default.
+    // built-in default. A frequency of 0 or below, and a negative duration, amount or factor,
+    // takes its default with one log line.
     void readFrom(const pb::RemoteConfig& config);
     // The values a run sees when the service has none: what readers use when no holder lives
     // (tests, tools).

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "../support/DeepJson.h"
 #include "flow/GameManager.h"
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
@@ -140,12 +142,16 @@ TEST(RemoteManager, UnusableLevelOptionsGiveTheBuiltInListsWithOneLine) {
         R"({"uniqueLevels":5,"recurringLevels":[2]})",
         R"({"uniqueLevels":[1],"recurringLevels":[99999999999]})",
     };
-    for (const char* text : unusable) {
+    const std::string deep =
+        R"({"uniqueLevels":)" + pbtest::nestedArrays(100000) + R"(,"recurringLevels":[1]})";
+    std::vector<std::string> texts(std::begin(unusable), std::end(unusable));
+    texts.push_back(deep);
+    for (const std::string& text : texts) {
         Warnings w;
         LevelOptions o = RemoteManager::parseLevelOptions(text);
-        EXPECT_EQ(o.uniqueLevels, kOneToTen) << text;
-        EXPECT_EQ(o.recurringLevels, kOneToTen) << text;
-        EXPECT_EQ(w.lines.size(), 1u) << text;
+        EXPECT_EQ(o.uniqueLevels, kOneToTen) << text.substr(0, 80);
+        EXPECT_EQ(o.recurringLevels, kOneToTen) << text.substr(0, 80);
+        EXPECT_EQ(w.lines.size(), 1u) << text.substr(0, 80);
     }
     // An empty unique list is a level set that recurs from the first level on.
     Warnings w;
@@ -162,8 +168,6 @@ TEST(RemoteManager, UnusableEconomyOptionsGiveTheBuiltInTargetsWithOneLine) {
         "{}",
         R"({"basePrice":[]})",
         R"({"basePrice":[500,"x"]})",
-        R"({"basePrice":[0]})",
-        R"({"basePrice":[500,-1]})",
         R"({"basePrice":{}})",
     };
     for (const char* text : unusable) {
@@ -176,6 +180,131 @@ TEST(RemoteManager, UnusableEconomyOptionsGiveTheBuiltInTargetsWithOneLine) {
               (std::vector<int>{500}));
     EXPECT_TRUE(w.lines.empty());
 }
+
+// Each target of 0 or below gives way to the built-in target of its own level (the built-in
+// list's last entry from level 10 on); the rest of the remote list stands.
+TEST(RemoteManager, ATargetOfZeroOrBelowTakesTheBuiltInTargetOfItsLevelWithOneLine) {
+    struct Case {
+        const char* text;
+        std::vector<int> bases;
+    };
+    std::vector<int> twelve(12, 700);
+    twelve[0] = 0;
+    twelve[11] = -5;
+    std::string twelveText = R"({"basePrice":[)";
+    for (size_t i = 0; i < twelve.size(); ++i)
+        twelveText += (i ? "," : "") + std::to_string(twelve[i]);
+    twelveText += "]}";
+    std::vector<int> twelveFixed(12, 700);
+    twelveFixed[0] = 8000;
+    twelveFixed[11] = 10000;
+    const Case cases[] = {
+        {R"({"basePrice":[0]})", {8000}},
+        {R"({"basePrice":[500,-1]})", {500, 10000}},
+        {R"({"basePrice":[-2147483648,0,300]})", {8000, 10000, 300}},
+        {twelveText.c_str(), twelveFixed},
+    };
+    for (const Case& c : cases) {
+        Warnings w;
+        EXPECT_EQ(RemoteManager::parseEconomyOptions(c.text).basePrice, c.bases) << c.text;
+        EXPECT_EQ(w.lines.size(), 1u) << c.text;
+    }
+
+    // At creation, the same.
+    Holder h;
+    h.remote().set(keys::remote::kEconomyOptions, R"({"basePrice":[500,0,900]})");
+    Warnings w;
+    RemoteManager* r = h.make();
+    EXPECT_EQ(r->economyOptions.basePrice, (std::vector<int>{500, 10000, 900}));
+    EXPECT_EQ(w.lines.size(), 1u);
+}
+
+// Remote values that cannot stand for what they measure take their defaults, one line each:
+// a frequency (seconds between two offers or advertisements) must be above 0, a duration
+// (seconds of a boost or of a wait) and an amount (money, prices, counts, a money factor) must
+// not be negative.
+struct BadRemoteValue {
+    const char* key;
+    nlohmann::json value;
+    std::function<double(const RemoteManager&)> field;
+    double expected;  // the default, or the value itself where it stands
+};
+
+std::string caseName(const testing::TestParamInfo<BadRemoteValue>& info) {
+    std::string name = info.param.key;
+    const double v = info.param.value.get<double>();
+    name += v < 0 ? "Negative" : v == 0 ? "Zero" : "Positive";
+    return name;
+}
+
+void PrintTo(const BadRemoteValue& c, std::ostream* os) {
+    *os << c.key << " " << c.value.dump();
+}
+
+class RemoteValueRange : public testing::TestWithParam<BadRemoteValue> {};
+
+TEST_P(RemoteValueRange, TakesTheDefaultWithOneLineOrStands) {
+    const BadRemoteValue& c = GetParam();
+    Holder h;
+    h.remote().set(c.key, c.value);
+    Warnings w;
+    RemoteManager* r = h.make();
+    EXPECT_DOUBLE_EQ(c.field(*r), c.expected);
+    const bool standsAsGiven = c.expected == c.value.get<double>();
+    ASSERT_EQ(w.lines.size(), standsAsGiven ? 0u : 1u);
+    if (!standsAsGiven) {
+        EXPECT_NE(w.lines[0].find(c.key), std::string::npos) << w.lines[0];
+    }
+}
+
+namespace k = keys::remote;
+using R = const RemoteManager&;
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RemoteValueRange,
+    testing::Values(
+        // Frequencies.
+        BadRemoteValue{k::kInterstitialFrequency, 0, [](R r) { return r.interstitialFrequency; },
+                       90},
+        BadRemoteValue{k::kInterstitialFrequency, -1, [](R r) { return r.interstitialFrequency; },
+                       90},
+        BadRemoteValue{k::kOfferFrequency, 0, [](R r) { return r.offerFrequency; }, 30},
+        BadRemoteValue{k::kOfferFrequency, -30, [](R r) { return r.offerFrequency; }, 30},
+        BadRemoteValue{k::kBallonOfferFrequency, 0, [](R r) { return r.ballonOfferFrequency; }, 45},
+        BadRemoteValue{k::kBallonOfferFrequency, -2.5, [](R r) { return r.ballonOfferFrequency; },
+                       45},
+        // Durations: 0 stands.
+        BadRemoteValue{k::kDoubleIncomeActiveTime, -1, [](R r) { return r.doubleIncomeActiveTime; },
+                       30},
+        BadRemoteValue{k::kDoubleIncomeActiveTime, 0, [](R r) { return r.doubleIncomeActiveTime; },
+                       0},
+        BadRemoteValue{k::kGiftBoxAppear, -20, [](R r) { return r.giftBoxAppear; }, 20},
+        BadRemoteValue{k::kFirstInterAppear, -0.5, [](R r) { return r.firstInterAppear; }, 40},
+        BadRemoteValue{k::kRainbowBallsActiveTime, -3, [](R r) { return r.rainbowBallsActiveTime; },
+                       30},
+        BadRemoteValue{k::kInfiniteLoopActiveTime, -3, [](R r) { return r.infiniteLoopActiveTime; },
+                       30},
+        BadRemoteValue{k::kInfiniteLoopActiveTime, 0, [](R r) { return r.infiniteLoopActiveTime; },
+                       0},
+        // Amounts: 0 stands.
+        BadRemoteValue{k::kOfferedMoney, -1000, [](R r) { return r.offeredMoney; }, 1000},
+        BadRemoteValue{k::kOfferedMoney, 0, [](R r) { return r.offeredMoney; }, 0},
+        BadRemoteValue{k::kOfferedBallCount, -15, [](R r) { return r.offeredBallCount; }, 15},
+        BadRemoteValue{k::kRainbowBallAmount, -1, [](R r) { return r.rainbowBallAmount; }, 10},
+        BadRemoteValue{k::kRainbowBallExtraMoney, -2, [](R r) { return r.rainbowBallExtraMoney; },
+                       1},
+        BadRemoteValue{k::kOldLevelsBaseBallPrice, -15,
+                       [](R r) { return r.oldLevelsBaseBallPrice; }, 15},
+        BadRemoteValue{k::kOldLevelsBaseMergePrice, -45,
+                       [](R r) { return r.oldLevelsBaseMergePrice; }, 45},
+        BadRemoteValue{k::kOldLevelsBaseRopePrice, -1, [](R r) { return r.oldLevelsBaseRopePrice; },
+                       112},
+        BadRemoteValue{k::kNewLevelsBaseBallPrice, -1, [](R r) { return r.newLevelsBaseBallPrice; },
+                       15},
+        BadRemoteValue{k::kNewLevelsBaseMergePrice, -1,
+                       [](R r) { return r.newLevelsBaseMergePrice; }, 45},
+        BadRemoteValue{k::kNewLevelsBaseRopePrice, -112,
+                       [](R r) { return r.newLevelsBaseRopePrice; }, 112}),
+    caseName);
 
 TEST(RemoteManager, ABadRemoteRecordFallsBackAtCreation) {
     Holder h;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/DeepJson.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 
 namespace pb {
@@ -172,6 +174,37 @@ TEST(RemoteConfig, BadTextOrFileGivesDefaults) {
     EXPECT_EQ(good.getInt("int", -1), 3);
     EXPECT_EQ(good.getString("text", ""), "hi");
     fs::remove_all(dir);
+}
+
+// Nesting is bounded when the file is read, so that no value the game is handed can make its
+// writer or a walker recurse without end. The file's own object is the first level.
+TEST(RemoteConfig, AValueNestedTooDeeplyTakesItsDefaultWithOneLineAtEachRead) {
+    const std::string atTheBound = pbtest::nestedArrays(jsontext::kMaxDepth - 1, "1");
+    const std::string text = R"({"LevelOptions": )" + pbtest::nestedArrays(100000) +
+                             R"(, "Record": {"a": )" + pbtest::nestedArrays(jsontext::kMaxDepth) +
+                             R"(}, "Edge": )" + atTheBound + R"(, "int": 3})";
+    const auto config = LocalRemoteConfig::fromJsonText(text);
+    for (const char* deep : {"LevelOptions", "Record"}) {
+        SCOPED_TRACE(deep);
+        WarningCapture warnings;
+        EXPECT_EQ(config.getString(deep, "default"), "default");
+        EXPECT_EQ(warnings.count(), 1);
+        EXPECT_EQ(config.getInt(deep, -1), -1);
+        EXPECT_EQ(warnings.count(), 2);
+    }
+    WarningCapture warnings;
+    EXPECT_EQ(config.getString("Edge", ""), atTheBound);
+    EXPECT_EQ(config.getInt("int", -1), 3);
+    EXPECT_EQ(warnings.count(), 0);
+}
+
+// A text that is too deep as a whole (not inside one value) gives every default.
+TEST(RemoteConfig, AFileNestedTooDeeplyAsAWholeGivesEveryDefaultWithOneLine) {
+    WarningCapture warnings;
+    const auto config = LocalRemoteConfig::fromJsonText(pbtest::nestedArrays(100000));
+    EXPECT_EQ(warnings.count(), 1);
+    EXPECT_EQ(config.getString("LevelOptions", "d"), "d");
+    EXPECT_EQ(warnings.count(), 1);
 }
 
 TEST(RemoteConfig, EmptyConfigGivesDefaults) {

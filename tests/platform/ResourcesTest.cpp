@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/DeepJson.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/resources/Resources.h"
@@ -170,8 +172,16 @@ TEST_F(ResourcesTest, UnusableFilesGiveNullAndOneLine) {
         const char* what;
         const char* text;  // null: no file
     };
+    // Objects of a layout nest two levels each (the object and its children list).
+    const std::string deepChildren = pbtest::nestedChildren(30000);
+    const std::string childrenPastTheBound =
+        pbtest::nestedChildren(pb::jsontext::kMaxDepth / 2 + 1);
+    const std::string deepArrays = R"({"position": )" + pbtest::nestedArrays(100000) + "}";
     const Case cases[] = {
         {"missing", nullptr},
+        {"children nested 30000 deep", deepChildren.c_str()},
+        {"children nested one level past the bound", childrenPastTheBound.c_str()},
+        {"a field nested 100000 deep", deepArrays.c_str()},
         {"not JSON", R"({"name": "Level", "children": [)"},
         {"root not an object", R"([1, 2])"},
         {"position of two numbers", R"({"position": [1, 2]})"},
@@ -199,6 +209,17 @@ TEST_F(ResourcesTest, UnusableFilesGiveNullAndOneLine) {
     }
 }
 
+TEST_F(ResourcesTest, ChildrenNestedUpToTheBoundLoad) {
+    write("LevelData/Deep.json", pbtest::nestedChildren(pb::jsontext::kMaxDepth / 2));
+    Warnings warnings;
+    pb::GameObject* root = resources().load("LevelData/Deep");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(warnings.lines.empty());
+    int depth = 1;
+    for (pb::Transform* t = root->transform(); t->childCount() > 0; t = t->child(0)) ++depth;
+    EXPECT_EQ(depth, pb::jsontext::kMaxDepth / 2);
+}
+
 TEST_F(ResourcesTest, SkipsComponentsItCannotMake) {
     write("LevelData/Mixed.json", R"({
       "colour": "red",
@@ -220,7 +241,7 @@ TEST_F(ResourcesTest, SkipsComponentsItCannotMake) {
     ASSERT_EQ(warnings.lines.size(), 3u);
     EXPECT_NE(warnings.lines[0].find("Strict"), std::string::npos) << warnings.lines[0];
     EXPECT_NE(warnings.lines[1].find("colour"), std::string::npos) << warnings.lines[1];
-    EXPECT_NE(warnings.lines[2].find("'Nope'"), std::string::npos) << warnings.lines[2];
+    EXPECT_NE(warnings.lines[2].find("\"Nope\""), std::string::npos) << warnings.lines[2];
 }
 
 TEST_F(ResourcesTest, AReferenceToNothingIsNullWithOneLine) {

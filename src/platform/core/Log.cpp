@@ -51,6 +51,49 @@ const char* tag(Level l) {
 
 }  // namespace
 
+std::string quote(std::string_view value) {
+    std::size_t shown = value.size();
+    if (shown > kQuotedBytes) {
+        shown = kQuotedBytes;
+        // Never split a UTF-8 sequence: back up over continuation bytes.
+        for (int i = 0;
+             i < 3 && shown > 0 && (static_cast<unsigned char>(value[shown]) & 0xC0) == 0x80; ++i)
+            --shown;
+    }
+    std::string out = "\"";
+    for (const char c : value.substr(0, shown)) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (u < 0x20 || u == 0x7F) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\x%02X", u);
+                    out += hex;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+    if (shown < value.size()) out += "…(" + std::to_string(value.size()) + " bytes)";
+    return out;
+}
+
 void setLevel(Level l) {
     currentLevel().store(static_cast<int>(l));
 }

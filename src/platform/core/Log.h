@@ -2,6 +2,7 @@
 // Diagnostic lines only: nothing may depend on what is logged.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,5 +35,14 @@ inline void warn(std::string_view line) {
 inline void error(std::string_view line) {
     write(Level::Error, line);
 }
+
+// How much of an outside value (saved text, remote value, file content, script line, command
+// line word) a log line quotes.
+inline constexpr std::size_t kQuotedBytes = 64;
+
+// `value` as a log line quotes it: in double quotes, with control characters, quotes and
+// backslashes escaped so that the line stays one line; a longer value is cut after
+// kQuotedBytes bytes (at a character boundary) and followed by "…(N bytes)", N its length.
+std::string quote(std::string_view value);
 
 }  // namespace pb::log

@@ -64,7 +64,7 @@ int Physics::layer(std::string_view name) {
     for (size_t i = 0; i < layerNames_.size(); ++i)
         if (layerNames_[i] == name) return static_cast<int>(i);
     if (layerNames_.size() >= 32) {
-        log::error("physics: no room for layer '" + std::string(name) + "', using Default");
+        log::error("physics: no room for layer " + log::quote(name) + ", using Default");
         return 0;
     }
     layerNames_.emplace_back(name);

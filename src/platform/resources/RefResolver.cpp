@@ -21,7 +21,7 @@ GameObject* RefResolver::object(std::string_view path) const {
         start = end + 1;
     }
     if (!t) {
-        log::warn("resources: " + file_ + ": no object at '" + std::string(path) + "'");
+        log::warn("resources: " + file_ + ": no object at " + log::quote(path));
         return nullptr;
     }
     return t->gameObject();
@@ -33,8 +33,8 @@ Transform* RefResolver::transform(std::string_view path) const {
 }
 
 void RefResolver::missingComponent(std::string_view path) const {
-    log::warn("resources: " + file_ + ": the object at '" + std::string(path) +
-              "' lacks the referenced component");
+    log::warn("resources: " + file_ + ": the object at " + log::quote(path) +
+              " lacks the referenced component");
 }
 
 void RefResolver::runDeferred() {
@@ -44,7 +44,8 @@ void RefResolver::runDeferred() {
         try {
             fn();
         } catch (const std::exception& e) {
-            log::warn("resources: " + file_ + ": a reference could not be set (" + e.what() + ")");
+            log::warn("resources: " + file_ + ": a reference could not be set (" +
+                      log::quote(e.what()) + ")");
         }
     }
     deferred_.clear();

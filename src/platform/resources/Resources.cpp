@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/resources/TemplateBuilder.h"
 
@@ -63,20 +65,22 @@ GameObject* Resources::build(const std::string& key) {
         log::warn("resources: " + key + ": cannot read " + file.string());
         return nullptr;
     }
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
-        log::warn("resources: " + key + ": " + file.string() + " is not valid JSON (" + e.what() +
-                  ")");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        log::warn("resources: " + key + ": cannot read " + file.string());
+        return nullptr;
+    }
+    jsontext::Result parsed = jsontext::parse(text);
+    if (!parsed.ok()) {
+        log::warn("resources: " + key + ": " + file.string() + " is " + parsed.error);
         return nullptr;
     }
     TemplateBuilder builder(key, file.stem().string(), factories_);
-    if (std::string problem = builder.check(root); !problem.empty()) {
+    if (std::string problem = builder.check(parsed.value); !problem.empty()) {
         log::warn("resources: " + key + ": " + file.string() + ": " + problem);
         return nullptr;
     }
-    return builder.build(root);
+    return builder.build(parsed.value);
 }
 
 }  // namespace pb

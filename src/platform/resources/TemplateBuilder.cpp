@@ -88,7 +88,7 @@ std::string TemplateBuilder::checkNode(const json& node, const std::string& wher
             const json& child = list[i];
             std::string name =
                 child.is_object() && child.contains("name") && child["name"].is_string()
-                    ? "'" + child["name"].get<std::string>() + "'"
+                    ? log::quote(child["name"].get<std::string>())
                     : std::to_string(i + 1);
             std::string problem = checkNode(child, "child " + name + " of " + where);
             if (!problem.empty()) return problem;
@@ -108,11 +108,11 @@ GameObject* TemplateBuilder::build(const json& root) {
     if (!unknownFields_.empty()) {
         std::string list;
         for (const auto& f : unknownFields_) list += (list.empty() ? "" : ", ") + f;
-        log::warn("resources: " + file_ + ": ignored unknown fields: " + list);
+        log::warn("resources: " + file_ + ": ignored unknown fields: " + log::quote(list));
     }
     for (const auto& [type, count] : unknownTypes_)
-        log::warn("resources: " + file_ + ": unknown component type '" + type + "' skipped (" +
-                  std::to_string(count) + (count == 1 ? " entry)" : " entries)"));
+        log::warn("resources: " + file_ + ": unknown component type " + log::quote(type) +
+                  " skipped (" + std::to_string(count) + (count == 1 ? " entry)" : " entries)"));
     made_.clear();
     return top;
 }
@@ -163,9 +163,9 @@ void TemplateBuilder::makeComponents(const Made& made, const RefResolver& resolv
         try {
             factory->second(*made.object, fields, resolver);
         } catch (const std::exception& e) {
-            log::warn("resources: " + file_ + ": component '" + type + "' on '" +
-                      (made.path.empty() ? made.object->name() : made.path) +
-                      "' not made: " + e.what());
+            log::warn("resources: " + file_ + ": component " + log::quote(type) + " on " +
+                      log::quote(made.path.empty() ? made.object->name() : made.path) +
+                      " not made: " + log::quote(e.what()));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 
 namespace pb {
@@ -15,17 +16,18 @@ namespace pb {
 LocalRemoteConfig LocalRemoteConfig::fromJsonText(std::string_view text, std::string_view origin) {
     LocalRemoteConfig config;
     config.origin_ = std::string(origin);
-    auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (parsed.is_discarded()) {
-        log::warn(config.origin_ + ": not valid JSON; every remote value takes its default");
+    jsontext::Result parsed = jsontext::parseMembers(text);
+    if (!parsed.ok()) {
+        log::warn(config.origin_ + ": " + parsed.error + "; every remote value takes its default");
         return config;
     }
-    if (!parsed.is_object()) {
-        log::warn(config.origin_ + ": holds a JSON " + parsed.type_name() +
+    if (!parsed.value.is_object()) {
+        log::warn(config.origin_ + ": holds a JSON " + parsed.value.type_name() +
                   ", not an object of remote values; every remote value takes its default");
         return config;
     }
-    config.values_ = std::move(parsed);
+    config.values_ = std::move(parsed.value);
+    config.tooDeep_.insert(parsed.deepMembers.begin(), parsed.deepMembers.end());
     return config;
 }
 
@@ -55,10 +57,19 @@ LocalRemoteConfig LocalRemoteConfig::fromFile(const std::string& path) {
 }
 
 void LocalRemoteConfig::set(std::string_view key, nlohmann::json value) {
+    if (auto deep = tooDeep_.find(key); deep != tooDeep_.end()) tooDeep_.erase(deep);
     values_[std::string(key)] = std::move(value);
 }
 
 const nlohmann::json* LocalRemoteConfig::find(std::string_view key) const {
+    if (tooDeep_.find(key) != tooDeep_.end()) {
+        std::string line = origin_ + ": \"";
+        line += key;
+        line += "\" is nested deeper than " + std::to_string(jsontext::kMaxDepth) +
+                " levels; using the default";
+        log::warn(line);
+        return nullptr;
+    }
     const auto it = values_.find(key);
     return it == values_.end() ? nullptr : &*it;
 }

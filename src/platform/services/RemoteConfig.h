@@ -1,6 +1,7 @@
 // Remote configuration: typed reads by key with a caller-given default.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,8 @@ class RemoteConfig {
 
 // Values from one JSON object mapping each remote key to its value. A record key such as
 // "LevelOptions" takes either the record's JSON text as a string or the record itself. A value
-// of the wrong type logs one line and the default applies; a malformed file logs one line and
-// every default applies.
+// of the wrong type, or one nested deeper than jsontext::kMaxDepth levels, logs one line at each
+// read and the default applies; a malformed file logs one line and every default applies.
 class LocalRemoteConfig final : public RemoteConfig {
   public:
     LocalRemoteConfig() = default;  // no values: every read gives its default
@@ -31,7 +32,7 @@ class LocalRemoteConfig final : public RemoteConfig {
     // A missing file is not an error (no values); an unreadable or malformed one logs.
     static LocalRemoteConfig fromFile(const std::string& path);
     // Tests set values directly.
-    void set(std::string_view key, nlohmann::json value);
+    void set(std::string_view key, nlohmann::json value);  // trusted: not depth-checked
 
     // getFloat takes any JSON number; getInt takes integers and floats with a whole value;
     // getBool takes booleans and the integers 0 and 1; getString takes strings, and objects
@@ -42,12 +43,14 @@ class LocalRemoteConfig final : public RemoteConfig {
     std::string getString(std::string_view key, std::string_view defaultValue) const override;
 
   private:
-    const nlohmann::json* find(std::string_view key) const;
-    void warnWrongType(std::string_view key, const nlohmann::json& value,
-                       std::string_view wanted) const;
+      // The value under `key`, or null: absent, or (with one log line) nested too deeply.
+      const nlohmann::json* find(std::string_view key) const;
+      void warnWrongType(std::string_view key, const nlohmann::json& value,
+                         std::string_view wanted) const;
 
-    nlohmann::json values_ = nlohmann::json::object();
-    std::string origin_ = "remote config";
+      nlohmann::json values_ = nlohmann::json::object();
+      std::set<std::string, std::less<>> tooDeep_;  // keys whose values nest too deeply
+      std::string origin_ = "remote config";
 };
 
 }  // namespace pb

@@ -43,7 +43,8 @@ std::unique_ptr<Services> createServices(const EngineConfig& config) {
     s->attribution = std::make_unique<LocalAttribution>(*s->events);
     auto modes = parseAdModes(config.adModes);
     if (!modes) {
-        log::warn("ads: unknown advertisement mode '" + config.adModes + "', using finish");
+        log::warn("ads: unknown advertisement mode " + log::quote(config.adModes) +
+                  ", using finish");
         modes = std::vector<AdMode>{AdMode::Finish};
     }
     s->ads = std::make_unique<LocalAdvertising>(*s->events, *modes);

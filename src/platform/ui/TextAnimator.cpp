@@ -78,7 +78,8 @@ void TextAnimator::parse(const std::string& source) const {
         i += n;
     }
     if (malformed)
-        log::warn("text on '" + gameObject()->name() + "' is not valid UTF-8: \"" + source + "\"");
+        log::warn("text on " + log::quote(gameObject()->name()) +
+                  " is not valid UTF-8: " + log::quote(source));
 }
 
 const std::string& TextAnimator::plainText() const {
