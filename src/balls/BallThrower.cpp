@@ -33,6 +33,21 @@ namespace {
 // A delivered rope rises from this far below the rope waiting point.
 constexpr pb::Vec3 kRopeRise{0, -5, 0};
 
+// Drops a ball made in front of the board: its y goes to -10 over 0.5 s after `delay`. The
+// drop ends above the fall trigger; from there the ball falls on under gravity, so it reaches
+// the trigger and joins the throw queue instead of hanging below the screen.
+void dropIntoBoard(pb::GameObject* ball, float delay) {
+    pb::Ref<pb::GameObject> ref(ball);
+    pb::engine().tweens().moveY(ball->transform(), -10, 0.5f).setDelay(delay).onComplete([ref] {
+        pb::GameObject* dropped = ref.get();
+        if (!dropped || !dropped->activeSelf()) return;
+        if (auto* body = dropped->getComponent<pb::Rigidbody>()) {
+            body->setKinematic(false);
+            body->setUseGravity(true);
+        }
+    });
+}
+
 // Each level's group, by level: pointers to the members, not into any one thrower.
 constexpr std::array<BallThrower::BallList BallThrower::*, 10> kGroups{
     &BallThrower::level1Balls, &BallThrower::level2Balls, &BallThrower::level3Balls,
@@ -347,7 +362,7 @@ pb::Routine BallThrower::CreateMergeBall(int, int level, float time) {
         pools->GetObjectFromPool<pb::ParticleSystem>("mergeParticle", ball->transform()->position(),
                                                      std::nullopt, 2);
     ball->setActive(true);
-    pb::engine().tweens().moveY(ball->transform(), -10, 0.5f).setDelay(0.1f);
+    dropIntoBoard(ball, 0.1f);
 
     // The first ball of a new top level (from 3 up) earns the offer of a second one.
     bool highest = true;
@@ -381,7 +396,7 @@ void BallThrower::CreateMaxBall() {
     pb::Tweens& tweens = pb::engine().tweens();
     ball->transform()->setLocalScale(pb::Vec3::zero());
     tweens.scale(ball->transform(), 0.35f, 1.0f);
-    tweens.moveY(ball->transform(), -10, 0.5f).setDelay(1.0f);
+    dropIntoBoard(ball, 1.0f);
     if (glowBall && behaviour) behaviour->GlowEffect();
 }
 
@@ -450,17 +465,7 @@ void BallThrower::dropGiftBall(pb::Vec3 at, int level) {
     pb::Tweens& tweens = pb::engine().tweens();
     ball->transform()->setLocalScale(pb::Vec3::zero());
     tweens.scale(ball->transform(), BallBehaviour::kScale, 0.75f);
-    // The drop ends above the fall trigger; from there the ball falls on under gravity, so it
-    // reaches the trigger and joins the throw queue instead of hanging below the screen.
-    pb::Ref<pb::GameObject> ref(ball);
-    tweens.moveY(ball->transform(), -10, 0.5f).setDelay(1.0f).onComplete([ref] {
-        pb::GameObject* dropped = ref.get();
-        if (!dropped || !dropped->activeSelf()) return;
-        if (auto* body = dropped->getComponent<pb::Rigidbody>()) {
-            body->setKinematic(false);
-            body->setUseGravity(true);
-        }
-    });
+    dropIntoBoard(ball, 1.0f);
 }
 
 void BallThrower::GetDoubleRope() {
