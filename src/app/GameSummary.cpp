@@ -45,13 +45,9 @@ void registerGameSummaryFields(SummaryFields& fields) {
     });
     fields.add("balls", [](const RunInfo& r) {
         BallThrower* t = thrower(r.engine);
-        // The groups are bound before the thrower's first frame; until then there are none.
-        if (!t || t->BallGroups.size() < kBallLevels) return ordered_json(nullptr);
+        if (!t) return ordered_json(nullptr);
         ordered_json counts = ordered_json::array();
-        for (int level = 1; level <= kBallLevels; ++level) {
-            if (!t->BallGroups[static_cast<size_t>(level - 1)]) return ordered_json(nullptr);
-            counts.push_back(t->group(level).size());
-        }
+        for (int level = 1; level <= kBallLevels; ++level) counts.push_back(t->group(level).size());
         return counts;
     });
     fields.add("ropesSet", [](const RunInfo& r) {

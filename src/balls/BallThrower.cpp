@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "balls/BallBehaviour.h"
 #include "board/Rope.h"
@@ -30,52 +32,59 @@
 namespace {
 // A delivered rope rises from this far below the rope waiting point.
 constexpr pb::Vec3 kRopeRise{0, -5, 0};
-}  // namespace
 
-BallThrower::BallThrower(const BallThrower& o)
-    : Behaviour(o),
-      canCreate(o.canCreate),
-      canCreateRope(o.canCreateRope),
-      ballPrefab(o.ballPrefab),
-      spawnPoints(o.spawnPoints),
-      throwPoints(o.throwPoints),
-      throwForces(o.throwForces),
-      activeIndexes(o.activeIndexes),
-      sortCount(o.sortCount),
-      pool(o.pool),
-      level1Balls(o.level1Balls),
-      level2Balls(o.level2Balls),
-      level3Balls(o.level3Balls),
-      level4Balls(o.level4Balls),
-      level5Balls(o.level5Balls),
-      level6Balls(o.level6Balls),
-      level7Balls(o.level7Balls),
-      level8Balls(o.level8Balls),
-      level9Balls(o.level9Balls),
-      level10Balls(o.level10Balls),
-      ropeCount(o.ropeCount),
-      ropePrefab(o.ropePrefab),
-      ropePoint(o.ropePoint),
-      currentRope(o.currentRope),
-      mergeSpinner(o.mergeSpinner),
-      ropeTotalCount(o.ropeTotalCount),
-      loadedRopeCount(o.loadedRopeCount),
-      ropes(o.ropes),
-      isFirstReset(o.isFirstReset),
-      infiniteLoopCircle(o.infiniteLoopCircle),
-      infiniteLoopTime(o.infiniteLoopTime),
-      isInfiniteLoop(o.isInfiniteLoop),
-      rainbowAdditionValue(o.rainbowAdditionValue),
-      rainbowBallTime(o.rainbowBallTime),
-      rainbowBallCount(o.rainbowBallCount),
-      glowBall(o.glowBall),
-      maxBallOffers(o.maxBallOffers) {
-    if (!o.BallGroups.empty()) bindGroups();
+// Drops a ball made in front of the board: its y goes to -10 over 0.5 s after `delay`. The
+// drop ends above the fall trigger; from there the ball falls on under gravity, so it reaches
+// the trigger and joins the throw queue instead of hanging below the screen.
+void dropIntoBoard(pb::GameObject* ball, float delay) {
+    pb::Ref<pb::GameObject> ref(ball);
+    pb::engine().tweens().moveY(ball->transform(), -10, 0.5f).setDelay(delay).onComplete([ref] {
+        pb::GameObject* dropped = ref.get();
+        if (!dropped || !dropped->activeSelf()) return;
+        if (auto* body = dropped->getComponent<pb::Rigidbody>()) {
+            body->setKinematic(false);
+            body->setUseGravity(true);
+        }
+    });
 }
 
-void BallThrower::bindGroups() {
-    BallGroups = {&level1Balls, &level2Balls, &level3Balls, &level4Balls, &level5Balls,
-                  &level6Balls, &level7Balls, &level8Balls, &level9Balls, &level10Balls};
+// Each level's group, by level: pointers to the members, not into any one thrower.
+constexpr std::array<BallThrower::BallList BallThrower::*, 10> kGroups{
+    &BallThrower::level1Balls, &BallThrower::level2Balls, &BallThrower::level3Balls,
+    &BallThrower::level4Balls, &BallThrower::level5Balls, &BallThrower::level6Balls,
+    &BallThrower::level7Balls, &BallThrower::level8Balls, &BallThrower::level9Balls,
+    &BallThrower::level10Balls};
+
+// The groups of `self` (const or not) in level order.
+template <typename Self>
+auto groupsOf(Self& self) {
+    return [&self]<size_t... I>(std::index_sequence<I...>) {
+        return std::array{std::ref(self.*kGroups[I])...};
+    }
+    (std::make_index_sequence<kGroups.size()>{});
+}
+
+size_t groupIndex(int level) {
+    assert(level >= 1 && level <= 10 && "balls have levels 1 to 10");
+    return static_cast<size_t>(std::clamp(level, 1, 10) - 1);
+}
+}  // namespace
+
+BallThrower::BallList& BallThrower::group(int level) {
+    return this->*kGroups[groupIndex(level)];
+}
+
+const BallThrower::BallList& BallThrower::group(int level) const {
+    return this->*kGroups[groupIndex(level)];
+}
+
+std::array<std::reference_wrapper<BallThrower::BallList>, 10> BallThrower::BallGroups() {
+    return groupsOf(*this);
+}
+
+std::array<std::reference_wrapper<const BallThrower::BallList>, 10> BallThrower::BallGroups()
+    const {
+    return groupsOf(*this);
 }
 
 void BallThrower::Awake() {
@@ -86,8 +95,6 @@ void BallThrower::Awake() {
 }
 
 void BallThrower::Start() {
-    bindGroups();
-
     // Saved counts come from the store: a negative one is read as none, and the total is
     // held to kMaxBalls so a damaged store cannot flood the board.
     int total = 0;
@@ -192,7 +199,6 @@ pb::Routine BallThrower::ReopenThrowGate() {
 void BallThrower::FixedUpdate() {
     // Once the level is complete the wipe has written the next level's counts; keep them.
     if (GameManager* gm = GameManager::instance.get(); gm && gm->levelEnd) return;
-    if (BallGroups.size() != 10) return;
     pb::PreferenceStore& store = pb::prefs();
     for (int n = 1; n <= 10; ++n)
         store.setInt(keys::ballCount(n), static_cast<int32_t>(group(n).size()));
@@ -255,15 +261,14 @@ void BallThrower::IsSettedCurentRope(pb::GameObject* checkRope) {
 
 int BallThrower::FindMaxBallIdex() const {
     int highest = 0;
-    for (size_t i = 0; i < BallGroups.size(); ++i)
-        if (!BallGroups[i]->empty()) highest = static_cast<int>(i) + 1;
+    for (int n = 1; n <= 10; ++n)
+        if (!group(n).empty()) highest = n;
     return highest;
 }
 
 void BallThrower::CreateBall(int count, int level) {
     assert(level >= 1 && level <= 10 && "balls have levels 1 to 10");
     if (level < 1 || level > 10) return;
-    if (BallGroups.empty()) bindGroups();
     pb::GameObject* prefab = ballPrefab.get();
     if (!prefab) return;
     for (int i = 0; i < count; ++i) {
@@ -281,13 +286,12 @@ void BallThrower::CreateBall(int count, int level) {
 }
 
 bool BallThrower::MergeCheck() const {
-    for (size_t i = 0; i < 9 && i < BallGroups.size(); ++i)
-        if (BallGroups[i]->size() > 2) return true;
+    for (int n = 1; n <= 9; ++n)
+        if (group(n).size() > 2) return true;
     return false;
 }
 
 void BallThrower::MergeBall() {
-    if (BallGroups.empty()) bindGroups();
     int n = 0;
     for (int level = 1; level <= 9 && n == 0; ++level)
         if (group(level).size() >= 3) n = level;
@@ -358,7 +362,7 @@ pb::Routine BallThrower::CreateMergeBall(int, int level, float time) {
         pools->GetObjectFromPool<pb::ParticleSystem>("mergeParticle", ball->transform()->position(),
                                                      std::nullopt, 2);
     ball->setActive(true);
-    pb::engine().tweens().moveY(ball->transform(), -10, 0.5f).setDelay(0.1f);
+    dropIntoBoard(ball, 0.1f);
 
     // The first ball of a new top level (from 3 up) earns the offer of a second one.
     bool highest = true;
@@ -392,7 +396,7 @@ void BallThrower::CreateMaxBall() {
     pb::Tweens& tweens = pb::engine().tweens();
     ball->transform()->setLocalScale(pb::Vec3::zero());
     tweens.scale(ball->transform(), 0.35f, 1.0f);
-    tweens.moveY(ball->transform(), -10, 0.5f).setDelay(1.0f);
+    dropIntoBoard(ball, 1.0f);
     if (glowBall && behaviour) behaviour->GlowEffect();
 }
 
@@ -451,7 +455,6 @@ pb::Routine BallThrower::GetBallGift(int giftBallCount) {
 void BallThrower::dropGiftBall(pb::Vec3 at, int level) {
     pb::GameObject* prefab = ballPrefab.get();
     if (!prefab) return;
-    if (BallGroups.empty()) bindGroups();
     pb::InstantiateArgs args;
     args.position = at;
     args.rotation = pb::Quat::identity();
@@ -462,17 +465,7 @@ void BallThrower::dropGiftBall(pb::Vec3 at, int level) {
     pb::Tweens& tweens = pb::engine().tweens();
     ball->transform()->setLocalScale(pb::Vec3::zero());
     tweens.scale(ball->transform(), BallBehaviour::kScale, 0.75f);
-    // The drop ends above the fall trigger; from there the ball falls on under gravity, so it
-    // reaches the trigger and joins the throw queue instead of hanging below the screen.
-    pb::Ref<pb::GameObject> ref(ball);
-    tweens.moveY(ball->transform(), -10, 0.5f).setDelay(1.0f).onComplete([ref] {
-        pb::GameObject* dropped = ref.get();
-        if (!dropped || !dropped->activeSelf()) return;
-        if (auto* body = dropped->getComponent<pb::Rigidbody>()) {
-            body->setKinematic(false);
-            body->setUseGravity(true);
-        }
-    });
+    dropIntoBoard(ball, 1.0f);
 }
 
 void BallThrower::GetDoubleRope() {
@@ -528,9 +521,8 @@ void BallThrower::InfiniteLoop() {
         if (pb::GameObject* go = r.get())
             if (Rope* rope = go->getComponent<Rope>()) rope->TurnOffColider();
 
-    if (BallGroups.empty()) bindGroups();
-    for (BallList* balls : BallGroups)
-        for (const auto& ball : *balls) SendToLoop(ball.get());
+    for (BallList& balls : BallGroups())
+        for (const auto& ball : balls) SendToLoop(ball.get());
 
     startRoutine(TurnOffInfinteLoop());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -28,8 +29,6 @@ public:
     BallList pool;
     BallList level1Balls, level2Balls, level3Balls, level4Balls, level5Balls, level6Balls,
         level7Balls, level8Balls, level9Balls, level10Balls;
-    // Filled before the first frame: group n - 1 holds the balls of level n.
-    std::vector<BallList*> BallGroups;
     int ropeCount = 0;
     pb::Ref<pb::GameObject> ropePrefab;
     pb::Ref<pb::Transform> ropePoint;
@@ -49,11 +48,6 @@ public:
     // Offers of a second top-level ball made after merges; read by the tests.
     int maxBallOffers = 0;
 
-    BallThrower() = default;
-    // BallGroups points into this object: a copy points into the copy. Copies every field
-    // by name, so a field added above must be added there too.
-    BallThrower(const BallThrower& o);
-
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -62,8 +56,13 @@ public:
     void CreateBall(int count, int level);
     int FindMaxBallIdex() const;
     void IsSettedCurentRope(pb::GameObject* checkRope);
+    // The ten level groups in level order: group n - 1 holds the balls of level n. They are
+    // the level fields above, looked up by level each time, so a copy reaches its own.
+    std::array<std::reference_wrapper<BallList>, 10> BallGroups();
+    std::array<std::reference_wrapper<const BallList>, 10> BallGroups() const;
     // The group of a level (1 to 10).
-    BallList& group(int level) { return *BallGroups[static_cast<size_t>(level - 1)]; }
+    BallList& group(int level);
+    const BallList& group(int level) const;
 
     // Merging and boosts (filled in by their own work).
     bool MergeCheck() const;
@@ -97,7 +96,6 @@ private:
     void Throw();
     void DeliverRope();
     void RestoreRopes();
-    void bindGroups();
     pb::Routine ReopenThrowGate();
     // One extra ball: shown at `at`, grown, then dropped into the board.
     void dropGiftBall(pb::Vec3 at, int level);

@@ -62,7 +62,9 @@ Board buildBoard() {
     auto* fall = object("FallTrigger", {0, -11.5f, 0});
     fall->setTag("FallTrigger");
     auto* fallBox = fall->addComponent<pb::BoxCollider>();
-    fallBox->setSize({60, 2, 1});
+    // Deep enough to catch the balls that drop from in front of the board as well (merged
+    // balls at z -6, granted and extra balls at -2), which pass everything on the board.
+    fallBox->setSize({60, 2, 20});
     fallBox->setTrigger(true);
 
     auto* basket = object("Basket", {0, -8.9f, 0});

@@ -264,12 +264,16 @@ TEST_F(BallBehaviourTest, EarningsFollowTheLevelDoubleIncomeAndTheBasket) {
 }
 
 TEST_F(BallBehaviourTest, GiftBoxesAndObstaclesEarnNothing) {
-    pb::GameObject* box = tagged("GiftBox", {0, -30, 0});
-    box->addComponent<GiftBoxBehavior>();
+    // A box that still needs hits: one with none left ends itself at its start.
+    pb::Ref<GiftBoxBehavior> box = tagged("GiftBox", {0, -30, 0})->addComponent<GiftBoxBehavior>();
+    box.get()->collisonCount = 3;
     pb::GameObject* obstacle = tagged("Obstacle", {10, -30, 0});
     BallBehaviour* b = liveBall(4, {0, 0, 0});
-    b->OnCollisionEnter(hit(box, {0, -30, 0}));
+    ASSERT_TRUE(box.get());
+    b->OnCollisionEnter(hit(box.get()->gameObject(), {0, -30, 0}));
     b->OnCollisionEnter(hit(obstacle, {10, -30, 0}));
+    ASSERT_TRUE(box.get());
+    EXPECT_EQ(box.get()->collisonCount, 2) << "the box took the hit";
     EXPECT_EQ(money->money, 0);
     EXPECT_TRUE(indicators().empty());
 }

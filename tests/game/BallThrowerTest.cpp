@@ -360,17 +360,68 @@ TEST_F(BallThrowerTest, StartTakesTheRemoteValues) {
     EXPECT_EQ(thrower->rainbowBallCount, 4);
 }
 
-TEST_F(BallThrowerTest, RegistersInTheRegistryAndACopyKeepsItsOwnGroups) {
+TEST_F(BallThrowerTest, RegistersInTheRegistry) {
     build({});
     EXPECT_EQ(ReferansHolder::instance.get()->ballThrower.get(), thrower);
+}
+
+// A clone made from a template that never started, and one made from the live thrower: each
+// has groups of its own, holding what the original's held, and every field as it was.
+TEST_F(BallThrowerTest, ACloneKeepsItsOwnGroupsAndItsValues) {
+    build({});
     engine.frame(kFrame);
-    pb::GameObject* copyObject = pb::Instantiate(thrower->gameObject());
-    auto* copy = copyObject->getComponent<BallThrower>();
-    ASSERT_EQ(copy->BallGroups.size(), 10u);
-    EXPECT_EQ(copy->BallGroups[0], &copy->level1Balls);
-    EXPECT_EQ(copy->BallGroups[9], &copy->level10Balls);
-    EXPECT_EQ(copy->level1Balls.size(), 1u);
-    EXPECT_EQ(thrower->BallGroups[0], &thrower->level1Balls);
+    pb::GameObject* holder = engine.createTemplate("ThrowerTemplate");
+    auto* original = holder->addComponent<BallThrower>();
+    for (int i = 0; i < 3; ++i) original->level1Balls.emplace_back(engine.createObject("One"));
+    original->level4Balls.emplace_back(engine.createObject("Four"));
+    original->level10Balls.emplace_back(engine.createObject("Ten"));
+    original->ballPrefab = thrower->ballPrefab;
+    original->activeIndexes = {2, 0};
+    original->sortCount = 1;
+    original->ropeCount = 4;
+    original->loadedRopeCount = 3;
+    original->rainbowBallCount = 6;
+    original->infiniteLoopTime = 7;
+    original->glowBall = true;
+    original->maxBallOffers = 2;
+
+    struct Case {
+        const char* name;
+        BallThrower* from;
+        int highest;
+        bool merges;
+    };
+    for (const Case& c : {Case{"from a template", original, 10, true},
+                          Case{"from the live thrower", thrower, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        BallThrower* from = c.from;
+        auto* clone = pb::Instantiate(from->gameObject())->getComponent<BallThrower>();
+        ASSERT_TRUE(clone);
+        ASSERT_EQ(clone->FindMaxBallIdex(), c.highest);
+        EXPECT_EQ(clone->MergeCheck(), c.merges);
+        EXPECT_EQ(&clone->group(1), &clone->level1Balls);
+        EXPECT_EQ(&clone->group(4), &clone->level4Balls);
+        EXPECT_EQ(&clone->group(10), &clone->level10Balls);
+        for (int n = 1; n <= 10; ++n) {
+            EXPECT_NE(&clone->group(n), &from->group(n)) << "level " << n;
+            EXPECT_EQ(clone->group(n), from->group(n)) << "level " << n;
+        }
+        EXPECT_EQ(clone->activeIndexes, from->activeIndexes);
+        EXPECT_EQ(clone->sortCount, from->sortCount);
+        EXPECT_EQ(clone->ropeCount, from->ropeCount);
+        EXPECT_EQ(clone->loadedRopeCount, from->loadedRopeCount);
+        EXPECT_EQ(clone->rainbowBallCount, from->rainbowBallCount);
+        EXPECT_EQ(clone->infiniteLoopTime, from->infiniteLoopTime);
+        EXPECT_EQ(clone->glowBall, from->glowBall);
+        EXPECT_EQ(clone->maxBallOffers, from->maxBallOffers);
+
+        // What the clone does to its groups stays its own.
+        const size_t kept = from->group(1).size();
+        clone->group(1).clear();
+        clone->CreateBall(2, 4);
+        EXPECT_EQ(from->group(1).size(), kept);
+        EXPECT_EQ(clone->group(4).size(), from->group(4).size() + 2);
+    }
 }
 
 TEST_F(BallThrowerTest, MergeCheckNeedsThreeBallsOfOneLevelBelowTen) {

@@ -1,8 +1,11 @@
-// Merging in the play scene: which balls a merge takes, the show's timing, the saved counts
-// and the offer of a second top-level ball.
+// Merging in the play scene: which balls a merge takes, the show's timing, the saved counts,
+// the offer of a second top-level ball, and the drops of balls made in front of the board.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -11,20 +14,22 @@
 #include "balls/BallThrower.h"
 #include "flow/PoolManager.h"
 #include "flow/SavedKeys.h"
+#include "flow/SceneManagement.h"
+#include "offers/AdManager.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/ParticleSystem.h"
 
 namespace {
 
 using gametest::kFrame;
 
-class MergeTest : public gametest::PlayScene {
-protected:
-    static bool holds(const BallThrower::BallList& list, const pb::Ref<pb::GameObject>& ball) {
-        return std::find(list.begin(), list.end(), ball) != list.end();
-    }
-};
+bool holds(const BallThrower::BallList& list, const pb::Ref<pb::GameObject>& ball) {
+    return std::find(list.begin(), list.end(), ball) != list.end();
+}
+
+class MergeTest : public gametest::PlayScene {};
 
 // The play scene restores one level-1 ball; two more make three.
 TEST_F(MergeTest, TakesTheThreeOldestOfTheLowestLevel) {
@@ -128,5 +133,135 @@ TEST_F(MergeTest, GrantedMaxBallJoinsTheTopGroup) {
     engine->runFor(1.05);
     EXPECT_NEAR(granted.get()->transform()->localScale().x, 0.35f, 0.02f);
 }
+
+// ---- Balls dropped from in front of the board ------------------------------------------
+
+// Notes the tag of everything its ball meets: contacts and trigger volumes alike.
+class MeetingLog : public pb::Behaviour<MeetingLog> {
+public:
+    std::vector<std::string> met;
+    void OnCollisionEnter(const pb::Collision& c) override {
+        if (pb::GameObject* go = c.gameObject()) met.push_back(go->tag());
+    }
+    void OnTriggerEnter(pb::Collider& other) override { met.push_back(other.gameObject()->tag()); }
+};
+
+enum class Drop { Merged, Granted, Extra };
+
+struct DropRow {
+    Drop drop;
+    const char* name;
+    size_t balls;  // how many balls the drop makes
+};
+
+// A board to drop onto: a layout of either family and the level number that brings it.
+struct BoardRow {
+    int useNewLevels;
+    int layout;
+    int level;
+};
+
+using DropCase = std::tuple<BoardRow, DropRow>;
+
+std::string caseName(const DropCase& c) {
+    const auto& [board, drop] = c;
+    return std::string(board.useNewLevels == 0 ? "Layout" : "NewLayout") +
+           std::to_string(board.layout) + "_" + drop.name;
+}
+void PrintTo(const DropCase& c, std::ostream* os) {
+    *os << caseName(c);
+}
+
+// Every layout, with its obstacles, portals, gift points and starting rope; the basket stands
+// under the middle of the board, where the merged and granted balls drop, and some of the
+// extra balls drop through it too.
+class OffBoardDrop : public gametest::PlayScene, public ::testing::WithParamInterface<DropCase> {
+protected:
+    void seed(pb::PreferenceStore& store) override {
+        gametest::PlayScene::seed(store);
+        const BoardRow& board = std::get<0>(GetParam());
+        const std::string only = std::to_string(board.layout);
+        engine->services().remote->set(keys::remote::kUseNewLevels, board.useNewLevels);
+        engine->services().remote->set(keys::remote::kLevelOptions,
+                                       R"({"uniqueLevels":[)" + only + "," + only + "," + only +
+                                           R"(],"recurringLevels":[)" + only + "]}");
+        store.setInt(keys::kSceneSaved, board.level);
+    }
+};
+
+TEST_P(OffBoardDrop, MeetsOnlyTheFallTriggerEarnsNothingAndEndsInTheQueue) {
+    const auto& [board, row] = GetParam();
+    ASSERT_EQ(SceneManagement::builtLayout(),
+              std::string(board.useNewLevels == 0 ? "LevelData/Level" : "LevelDataNew/Level") +
+                  std::to_string(board.layout));
+    BallThrower* t = thrower();
+    // Nothing is thrown, and the ball already thrown at the start is put away: only the
+    // dropped balls move.
+    t->activeIndexes.clear();
+    for (const auto& ball : t->group(1)) ball.get()->getComponent<BallBehaviour>()->BallReset();
+
+    // Merged and granted balls are level 3 here; extra balls have the level's ball level.
+    const int level = row.drop == Drop::Extra ? std::min(board.level, 10) : 3;
+    if (row.drop == Drop::Merged) t->CreateBall(3, 2);
+    if (row.drop == Drop::Granted) t->CreateBall(1, 3);
+    const size_t before = t->group(level).size();
+    switch (row.drop) {
+        case Drop::Merged:
+            t->MergeBall();
+            break;
+        case Drop::Granted:
+            t->CreateMaxBall();
+            break;
+        case Drop::Extra:
+            AdManager::instance.get()->startRoutine(t->GetBallGift(15));
+            break;
+    }
+    const int64_t earnedBefore = money()->totalMoney;
+    const int64_t moneyBefore = money()->money;
+
+    std::vector<pb::Ref<pb::GameObject>> dropped;
+    auto allQueued = [&] {
+        if (dropped.size() < row.balls) return false;
+        for (const auto& ball : dropped)
+            if (!holds(t->pool, ball)) return false;
+        return true;
+    };
+    const double deadline = engine->time().time() + 8;
+    while (!allQueued() && engine->time().time() < deadline) {
+        const BallThrower::BallList& made = t->group(level);
+        for (size_t i = before + dropped.size(); i < made.size(); ++i) {
+            made[i].get()->addComponent<MeetingLog>();
+            dropped.push_back(made[i]);
+        }
+        engine->frame(kFrame);
+    }
+
+    ASSERT_EQ(dropped.size(), row.balls);
+    EXPECT_EQ(money()->totalMoney, earnedBefore) << "nothing earned on the way";
+    EXPECT_EQ(money()->money, moneyBefore);
+    for (size_t i = 0; i < dropped.size(); ++i) {
+        SCOPED_TRACE("ball " + std::to_string(i));
+        pb::GameObject* ball = dropped[i].get();
+        ASSERT_TRUE(ball);
+        EXPECT_TRUE(holds(t->pool, dropped[i])) << "back in the throw queue";
+        EXPECT_FALSE(ball->activeSelf());
+        // The fall trigger puts the ball away before the log hears of it, if it does.
+        std::vector<std::string> met = ball->getComponent<MeetingLog>()->met;
+        std::erase(met, "FallTrigger");
+        EXPECT_EQ(met, std::vector<std::string>{}) << "it met nothing on the way";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryLayoutAndKind, OffBoardDrop,
+    ::testing::Combine(::testing::Values(BoardRow{0, 1, 4}, BoardRow{0, 2, 5}, BoardRow{0, 3, 3},
+                                         BoardRow{1, 1, 3}, BoardRow{1, 2, 3}, BoardRow{1, 3, 3},
+                                         BoardRow{1, 4, 3}, BoardRow{1, 5, 3}, BoardRow{1, 6, 3},
+                                         BoardRow{1, 7, 3}, BoardRow{1, 8, 3}, BoardRow{1, 9, 3},
+                                         BoardRow{1, 10, 3}),
+                       ::testing::Values(DropRow{Drop::Merged, "MergedBall", 1},
+                                         DropRow{Drop::Granted, "GrantedTopLevelBall", 1},
+                                         DropRow{Drop::Extra, "ExtraBalls", 15})),
+    [](const auto& info) { return caseName(info.param); });
 
 }  // namespace

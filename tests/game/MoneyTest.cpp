@@ -134,11 +134,8 @@ struct Shop {
 
     IncrementalManager& m() { return *money.get(); }
     int haptics() { return pb::haptics().lightImpactCount(); }
-    // Balls of a level the thrower holds (its lists exist once a ball was made).
-    size_t balls(int level) {
-        BallThrower* t = thrower.get();
-        return t->BallGroups.empty() ? 0 : t->group(level).size();
-    }
+    // Balls of a level the thrower holds.
+    size_t balls(int level) { return thrower.get()->group(level).size(); }
     size_t managerChildren() { return money.get()->transform()->childCount(); }
 
     pb::Engine engine;

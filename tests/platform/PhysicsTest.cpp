@@ -773,6 +773,72 @@ TEST_F(PhysicsTest, LayerMovedIntoAnIgnoredPairStopsColliding) {
     EXPECT_NEAR(b->transform()->position().y, 1.0f, 0.05f);
 }
 
+// --- depth -------------------------------------------------------------------------------------
+
+// A ball falling in front of the board (z -2) passes a trigger and a floor standing on it and
+// is caught only by a trigger deep enough to reach it; on the board it meets all three.
+TEST_F(PhysicsTest, CollidersMeetOnlyWhereTheirDepthsOverlap) {
+    struct Case {
+        float z;
+        bool onBoard;
+    };
+    // Side by side, far enough apart not to meet each other.
+    struct Lane {
+        Case c;
+        GameObject *ball = nullptr, *shallow = nullptr, *floor = nullptr, *deep = nullptr;
+        Recorder* seen = nullptr;
+    };
+    std::vector<Lane> lanes;
+    float x = 0;
+    for (Case c : {Case{-2, false}, Case{0, true}, Case{0.6f, true}, Case{-6, false}}) {
+        Lane lane{c};
+        lane.ball = ball("ball", {x, 0, c.z}, 0.2f);
+        lane.seen = record(lane.ball);
+        lane.shallow = triggerBox("shallow", {x, -1, 0}, {2, 0.5f, 1});
+        lane.floor = box("floor", {x, -4, 0}, {2, 0.5f, 1});
+        lane.deep = triggerBox("deep", {x, -6, 0}, {2, 0.5f, 20});
+        lanes.push_back(lane);
+        x += 10;
+    }
+    engine.frames(120);
+    auto entered = [](const Lane& lane, GameObject* go) {
+        return std::count(lane.seen->enters.begin(), lane.seen->enters.end(),
+                          Ref<Collider>(go->getComponent<Collider>()));
+    };
+    for (const Lane& lane : lanes) {
+        SCOPED_TRACE("ball at z " + std::to_string(lane.c.z));
+        if (lane.c.onBoard) {
+            EXPECT_EQ(entered(lane, lane.shallow), 1);
+            EXPECT_FALSE(lane.seen->collisions.empty()) << "it lands on the floor";
+            EXPECT_EQ(entered(lane, lane.deep), 0) << "the floor holds it";
+        } else {
+            EXPECT_EQ(entered(lane, lane.shallow), 0);
+            EXPECT_TRUE(lane.seen->collisions.empty());
+            EXPECT_EQ(entered(lane, lane.deep), 1);
+            EXPECT_LT(lane.ball->transform()->position().y, -8) << "it fell past the floor";
+        }
+    }
+}
+
+// A body that moves to the depth of a trigger it stands in enters it at the next step, and
+// leaves it when it moves away again.
+TEST_F(PhysicsTest, ABodyMovedToAnotherDepthEntersAndLeavesWhatItStandsIn) {
+    GameObject* b = floatingBall("ball", {0, 0, -3});
+    Recorder* seen = record(b);
+    GameObject* zone = triggerBox("zone", {0, 0, 0}, {4, 4, 1});
+    engine.frames(5);
+    EXPECT_TRUE(seen->enters.empty());
+    b->transform()->setPosition({0, 0, 0});
+    engine.frames(2);
+    ASSERT_EQ(seen->enters.size(), 1u);
+    EXPECT_TRUE(seen->enters[0].refersTo(zone->getComponent<Collider>()));
+    EXPECT_TRUE(seen->exits.empty());
+    b->transform()->setPosition({0, 0, -3});
+    engine.frames(2);
+    EXPECT_EQ(seen->exits.size(), 1u);
+    EXPECT_EQ(seen->enters.size(), 1u);
+}
+
 TEST_F(PhysicsTest, RaycastRespectsTheLayerMask) {
     int pins = physics().layer("Pins");
     GameObject* p = pin("pin", {0, 0, 0});

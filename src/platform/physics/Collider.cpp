@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsImpl.h"
@@ -97,6 +98,13 @@ Footprint SphereCollider::footprint() const {
     return fp;
 }
 
+DepthSpan SphereCollider::depthSpan() const {
+    Transform* t = transform();
+    const float r = radius_ * maxAbs(t->lossyScale());
+    const float z = t->transformPoint(center_).z;
+    return {z - r, z + r};
+}
+
 Footprint BoxCollider::footprint() const {
     Footprint fp;
     Transform* t = transform();
@@ -114,6 +122,20 @@ Footprint BoxCollider::footprint() const {
     return fp;
 }
 
+DepthSpan BoxCollider::depthSpan() const {
+    Transform* t = transform();
+    DepthSpan span{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
+    for (int i = 0; i < 8; ++i) {
+        Vec3 local{center_.x + ((i & 1) ? 0.5f : -0.5f) * size_.x,
+                   center_.y + ((i & 2) ? 0.5f : -0.5f) * size_.y,
+                   center_.z + ((i & 4) ? 0.5f : -0.5f) * size_.z};
+        const float z = t->transformPoint(local).z;
+        span.nearest = std::min(span.nearest, z);
+        span.farthest = std::max(span.farthest, z);
+    }
+    return span;
+}
+
 Footprint RingCollider::footprint() const {
     Footprint fp;
     Transform* t = transform();
@@ -129,6 +151,13 @@ Footprint RingCollider::footprint() const {
         fp.points.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
     }
     return fp;
+}
+
+DepthSpan RingCollider::depthSpan() const {
+    Transform* t = transform();
+    const float half = 0.5f * std::fabs(t->lossyScale().z);
+    const float z = t->position().z;
+    return {z - half, z + half};
 }
 
 bool RingCollider::containsPoint(Vec2 w) const {

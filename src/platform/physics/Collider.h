@@ -1,7 +1,9 @@
 // Colliders: a shape whose footprint on the board plane (from the object's world transform)
 // takes part in physics. A collider on an object with a rigid body moves with that body;
 // otherwise it is fixed where its transform puts it and follows the transform before the next
-// step. A collider of zero size takes no part until it has a size again.
+// step. A collider of zero size takes no part until it has a size again. Two colliders meet
+// only where their depth spans (their extents along z) overlap, so a body in front of the
+// board passes what stands on it.
 #pragma once
 
 #include <vector>
@@ -21,6 +23,14 @@ struct Footprint {
     std::vector<Vec2> points;  // polygon (convex, counter-clockwise) or loop
 };
 
+// A collider's extent along z in the world, nearest to farthest.
+struct DepthSpan {
+    float nearest = 0, farthest = 0;
+    bool overlaps(const DepthSpan& o) const {
+        return nearest <= o.farthest && o.nearest <= farthest;
+    }
+};
+
 class Collider : public Component {
 public:
     Collider() = default;
@@ -35,6 +45,7 @@ public:
     Rigidbody* attachedRigidbody() const;
 
     virtual Footprint footprint() const = 0;
+    virtual DepthSpan depthSpan() const = 0;
     // Whether the world point (x, y) lies inside, for ray casts; depth is the object's z.
     virtual bool containsPoint(Vec2 world) const;
 
@@ -70,6 +81,7 @@ public:
         shapeChanged();
     }
     Footprint footprint() const override;
+    DepthSpan depthSpan() const override;  // its diameter
 
 private:
     float radius_ = 0.5f;
@@ -89,6 +101,7 @@ public:
         shapeChanged();
     }
     Footprint footprint() const override;
+    DepthSpan depthSpan() const override;  // what its turned corners reach
 
 private:
     Vec3 size_ = Vec3::one();
@@ -109,6 +122,8 @@ public:
         shapeChanged();
     }
     Footprint footprint() const override;
+    // One unit deep (times the object's z scale), centred on the object's depth.
+    DepthSpan depthSpan() const override;
     bool containsPoint(Vec2 world) const override;
 
 private:

@@ -105,6 +105,8 @@ bool Physics::Impl::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
     if (!owner.layersCollide(a->gameObject()->layer(), b->gameObject()->layer())) return false;
     // Two colliders without rigid bodies never meet, triggers included.
     if (!a->state()->host && !b->state()->host) return false;
+    // Nor do two at depths apart: one in front of the board passes what stands on it.
+    if (!a->state()->depth.overlaps(b->state()->depth)) return false;
     if (fa->IsSensor() && fb->IsSensor()) return false;
     return true;
 }
@@ -448,6 +450,13 @@ void Physics::Impl::syncColliders() {
         Vec3 pos = t->position();
         Quat rot = t->rotation();
         Vec3 scale = t->lossyScale();
+        // A collider that went to another depth is filtered again, in this step, against what
+        // it touches and what lies around it.
+        const DepthSpan depth = c->depthSpan();
+        const bool depthMoved = std::fabs(depth.nearest - st->depth.nearest) > 1e-6f ||
+                                std::fabs(depth.farthest - st->depth.farthest) > 1e-6f;
+        st->depth = depth;
+        if (depthMoved && st->fixture) st->fixture->Refilter();
         bool shapeSame = st->builtHost == host && st->builtParams == st->paramsVersion &&
                          st->builtLayer == c->gameObject()->layer() &&
                          st->builtTrigger == c->isTrigger() && nearlyEqual(scale, st->builtScale, 1e-6f);

@@ -37,6 +37,8 @@ struct Collider::ShapeState {
     int builtLayer = -1;
     bool builtTrigger = false;
     Rigidbody* builtHost = nullptr;
+    // Where it lies along z, as of the last step: pairs whose spans do not overlap never meet.
+    DepthSpan depth;
 };
 
 struct DistanceJoint::JointState {
