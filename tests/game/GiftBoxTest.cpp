@@ -331,7 +331,13 @@ INSTANTIATE_TEST_SUITE_P(TutorialModes, GiftGate,
                          ::testing::Values(GateRow{0, false, true}, GateRow{0, true, true},
                                            GateRow{1, false, true}, GateRow{1, true, false},
                                            GateRow{2, false, false}, GateRow{2, true, false},
-                                           GateRow{-1, false, false}));
+                                           GateRow{-1, false, false}),
+                         [](const auto& info) {
+                             const int mode = info.param.tutorialMode;
+                             return (mode < 0 ? "ModeMinus" + std::to_string(-mode)
+                                              : "Mode" + std::to_string(mode)) +
+                                    (info.param.isTutorial ? "InTheTutorial" : "AfterIt");
+                         });
 
 TEST_F(GiftScene, UnderTutorialModeOneTheFirstBoxComesItsDelayAfterTheTutorialEnds) {
     RemoteManager::instance.get()->tutorialMode = 1;

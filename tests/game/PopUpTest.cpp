@@ -294,7 +294,13 @@ INSTANTIATE_TEST_SUITE_P(TutorialModes, TimerGate,
                          ::testing::Values(GateRow{0, false, true}, GateRow{0, true, true},
                                            GateRow{1, false, true}, GateRow{1, true, false},
                                            GateRow{2, false, false}, GateRow{2, true, false},
-                                           GateRow{-3, false, false}));
+                                           GateRow{-3, false, false}),
+                         [](const auto& info) {
+                             const int mode = info.param.tutorialMode;
+                             return (mode < 0 ? "ModeMinus" + std::to_string(-mode)
+                                              : "Mode" + std::to_string(mode)) +
+                                    (info.param.isTutorial ? "InTheTutorial" : "AfterIt");
+                         });
 
 TEST_F(PopUpScene, NeitherTimerRunsWhileAPopUpIsOpenOrAfterTheLevelEnds) {
     popUp().ShowPopUp(RT::money);

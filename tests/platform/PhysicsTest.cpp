@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,16 @@ size_t indexOf(const std::vector<std::string>& v, const std::string& s) {
 
 // --- collision events ------------------------------------------------------------------------
 
+// A parameter name for a number of units or degrees: 2.35 reads "2_35", -20 "Minus20".
+std::string numberName(float v) {
+    std::ostringstream out;
+    out << std::fabs(v);
+    std::string text = out.str();
+    for (char& c : text)
+        if (c == '.') c = '_';
+    return (v < 0 ? "Minus" : "") + text;
+}
+
 class DropHeight : public PhysicsTest, public ::testing::WithParamInterface<float> {};
 
 // Whatever the height (the contact starting in the regular step or in a continuous sub-step),
@@ -194,7 +205,8 @@ TEST_P(DropHeight, CollisionEnterSeesThePostContactVelocity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, DropHeight,
-                         ::testing::Values(0.3f, 0.9f, 1.7f, 2.35f, 3.0f, 5.1f, 8.0f));
+                         ::testing::Values(0.3f, 0.9f, 1.7f, 2.35f, 3.0f, 5.1f, 8.0f),
+                         [](const auto& info) { return "From" + numberName(info.param); });
 
 TEST_F(PhysicsTest, VelocitySetInCollisionHandlerTakesEffectInTheFollowingSteps) {
     box("ground", {0, 0, 0}, {40, 1, 1});
@@ -471,7 +483,13 @@ INSTANTIATE_TEST_SUITE_P(
     Physics, Impulse,
     ::testing::Values(ImpulseCase{0, {2, 0, 0}, false}, ImpulseCase{0, {2, 0, 0}, true},
                       ImpulseCase{2, {2, 4, 0}, false}, ImpulseCase{2, {2, 4, 0}, true},
-                      ImpulseCase{0.5f, {-1, 0, 0}, true}, ImpulseCase{4, {0, -8, 0}, true}));
+                      ImpulseCase{0.5f, {-1, 0, 0}, true}, ImpulseCase{4, {0, -8, 0}, true}),
+    [](const auto& info) {
+        const ImpulseCase& c = info.param;
+        return "Mass" + (c.mass == 0 ? std::string("Default") : numberName(c.mass)) + "Push" +
+               numberName(c.impulse.x) + "By" + numberName(c.impulse.y) +
+               (c.afterFirstStep ? "AfterTheFirstStep" : "BeforeIt");
+    });
 
 // --- colliders follow their transforms -----------------------------------------------------------
 
@@ -694,7 +712,8 @@ TEST_P(Rope, BallBouncesOffIt) {
 
 INSTANTIATE_TEST_SUITE_P(Physics, Rope,
                          ::testing::Values(0.0f, 10.0f, 30.0f, 45.0f, 150.0f, 180.0f, 200.0f,
-                                           -20.0f));
+                                           -20.0f),
+                         [](const auto& info) { return "Turned" + numberName(info.param); });
 
 // A rope the ball lies on is built once: the ball hears of it once.
 class LevelRope : public Rope {};
@@ -714,7 +733,8 @@ TEST_P(LevelRope, BallRestingOnItCollidesOnce) {
     EXPECT_GT(d.y, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, LevelRope, ::testing::Values(0.0f, 5.0f, 180.0f, 190.0f));
+INSTANTIATE_TEST_SUITE_P(Physics, LevelRope, ::testing::Values(0.0f, 5.0f, 180.0f, 190.0f),
+                         [](const auto& info) { return "Turned" + numberName(info.param); });
 
 // --- layers --------------------------------------------------------------------------------------
 
@@ -753,7 +773,9 @@ TEST_P(SelfIgnoringLayer, BallsPassThroughEachOtherOnlyWhenTheirLayerIgnoresItse
     EXPECT_NEAR(a->transform()->position().y, -2.0f, 0.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, SelfIgnoringLayer, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Physics, SelfIgnoringLayer, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "IgnoresItself" : "MeetsItself");
+});
 
 TEST_F(PhysicsTest, LayerMovedIntoAnIgnoredPairStopsColliding) {
     int ghosts = physics().layer("Ghosts");
@@ -908,7 +930,9 @@ TEST_P(RaycastOrder, HitsTheNearestColliderAtItsDepth) {
     EXPECT_NEAR(hit->distance, (Vec3{1, 2, 0} - from).length(), 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, RaycastOrder, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Physics, RaycastOrder, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "PinMadeFirst" : "GroundMadeFirst");
+});
 
 TEST_F(PhysicsTest, RaycastCanLeaveTriggersOut) {
     GameObject* zone = triggerBox("zone", {0, 0, 0}, {2, 2, 1});
