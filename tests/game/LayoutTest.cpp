@@ -41,8 +41,8 @@
 
 namespace {
 
-// Where pins may stand: inside the camera's view, below the stage bar and money, above the
-// shop buttons.
+// Where pins may stand: the field every board shares, so that each shows at about the same size
+// once the camera frames it between the top bar and the shop.
 constexpr float kMinX = -5.2f, kMaxX = 5.2f, kMinY = -6.5f, kMaxY = 7.5f;
 constexpr float kMinPinGap = 1.0f;
 // Every pin has a neighbour at most this far, so a short rope always has somewhere to go.
