@@ -124,6 +124,26 @@ const std::vector<OptionSpec>& optionTable() {
              o.screenshotTimes.push_back(t);
              return std::string();
          }},
+        {"--screen", "WxH",
+         "headless: the screen in pixels (default 1080x1920); else the window's first size", false,
+         [](Options& o, const std::string& v) {
+             const std::string problem =
+                 "--screen needs WIDTHxHEIGHT in pixels, each from 16 to 8192, got '" + v + "'";
+             const size_t x = v.find('x');
+             if (x == std::string::npos) return problem;
+             int size[2] = {0, 0};
+             const std::string parts[2] = {v.substr(0, x), v.substr(x + 1)};
+             for (int i = 0; i < 2; ++i) {
+                 const char* end = parts[i].data() + parts[i].size();
+                 auto [ptr, ec] = std::from_chars(parts[i].data(), end, size[i]);
+                 if (parts[i].empty() || ec != std::errc() || ptr != end || size[i] < 16 ||
+                     size[i] > 8192)
+                     return problem;
+             }
+             o.screenWidth = size[0];
+             o.screenHeight = size[1];
+             return std::string();
+         }},
         {"--resources", "DIR", "read level and template files from DIR", false,
          [](Options& o, const std::string& v) {
              std::error_code ec;

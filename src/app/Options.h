@@ -35,6 +35,9 @@ struct Options {
     std::string scriptPath;
     std::string resourceDir;  // empty: the project's resources folder
     bool vsync = false;
+    // The screen in pixels (--screen); 0 when not given: headless 1080x1920, the window its
+    // own first size.
+    int screenWidth = 0, screenHeight = 0;
     // Headless: report the wall time and the peak memory of the run on the error stream.
     bool measure = false;
     std::string fontPath;  // empty: a CJK font found through fontconfig

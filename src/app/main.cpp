@@ -133,8 +133,8 @@ int runHeadless(const Options& options) {
             .remoteConfigPath = options.remoteConfigPath,
             .adModes = options.adModes,
             .seed = options.seed,
-            .screenWidth = 1080,
-            .screenHeight = 1920,
+            .screenWidth = options.screenWidth > 0 ? options.screenWidth : 1080,
+            .screenHeight = options.screenHeight > 0 ? options.screenHeight : 1920,
             .resourceDir = options.resourceDir,
         });
         content::registerAll(engine);
@@ -180,12 +180,16 @@ int runWindow(const Options& options) {
             .remoteConfigPath = options.remoteConfigPath,
             .adModes = options.adModes,
             .seed = options.seed,
-            .screenWidth = 1080,
-            .screenHeight = 1920,
+            .screenWidth = options.screenWidth > 0 ? options.screenWidth : 1080,
+            .screenHeight = options.screenHeight > 0 ? options.screenHeight : 1920,
             .resourceDir = options.resourceDir,
         });
         pb::WindowOptions look;
         look.vsync = options.vsync;
+        if (options.screenWidth > 0) {
+            look.width = options.screenWidth;
+            look.height = options.screenHeight;
+        }
         pb::Window window(engine, look);
         if (window.isOpen()) {
             content::registerAll(engine);

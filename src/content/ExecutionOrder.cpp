@@ -1,6 +1,7 @@
 #include "content/ExecutionOrder.h"
 
 #include "balls/BallThrower.h"
+#include "board/BoardFraming.h"
 #include "board/Pin.h"
 #include "board/Pins.h"
 #include "board/Rope.h"
@@ -18,6 +19,8 @@ namespace content {
 
 void registerExecutionOrder() {
     using pb::executionOrder::set;
+    // The camera frames the board before anything starts or casts a ray through it.
+    set<BoardFraming>(-1100);
     // The settings holder and the registry come first: everything else reads them.
     set<RemoteManager>(-1000);
     set<AdManager>(-950);

@@ -1,6 +1,7 @@
 #include "content/PlayScene.h"
 
 #include "balls/BallThrower.h"
+#include "board/BoardFraming.h"
 #include "board/TouchManager.h"
 #include "content/Layers.h"
 #include "content/Palette.h"
@@ -15,6 +16,8 @@
 #include "flow/PoolManager.h"
 #include "flow/ReferansHolder.h"
 #include "flow/SceneManagement.h"
+#include "offers/PopUpManager.h"
+#include "offers/SidePopUpLocationBehaviour.h"
 #include "offers/TimerUI.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
@@ -38,18 +41,21 @@ pb::GameObject* object(const char* name, Vec3 position = {}, pb::Transform* pare
     return go;
 }
 
-void buildCamera() {
+pb::GameObject* buildCamera() {
     auto* cam = object("Main Camera", {0, 0, -20});
     cam->setTag("MainCamera");
     auto* camera = cam->addComponent<pb::Camera>();
-    // 20 units of board height fill the screen at the board's depth.
+    // 20 units of board height fill the screen at the board's depth until the board is framed
+    // (frameBoard).
     camera->setFieldOfView(53.13f);
     camera->setBackground({{0.42f, 0.36f, 0.95f, 1}, {0.98f, 0.55f, 0.75f, 1}});
+    return cam;
 }
 
 // The invisible parts of the board: the ground the drag ray slides on, the fall trigger, the
 // basket and the loop ring.
 struct Board {
+    pb::GameObject* basket;
     pb::GameObject* ring;
 };
 
@@ -93,7 +99,7 @@ Board buildBoard() {
     ringLook->setShape(pb::MeshShape::Disc);
     ringLook->setSharedMaterial(palette::ring());
     ring->setActive(false);
-    return {ring};
+    return {basket, ring};
 }
 
 pb::GameObject* buildThrower(pb::GameObject* ring) {
@@ -239,11 +245,36 @@ pb::GameObject* panel(const char* name, pb::Transform* parent, const char* title
     return p;
 }
 
+pb::RectTransform* rectOf(pb::Transform* canvas, const char* path) {
+    pb::Transform* t = canvas->find(path);
+    return t ? t->gameObject()->getComponent<pb::RectTransform>() : nullptr;
+}
+
+// The camera shows the whole play area (the layout, the basket and the waiting rope) between
+// the top bar and the shop, right of the side offers, on any screen. The throw slots stay out
+// of it: the balls come in from above, past the top bar.
+void frameBoard(pb::GameObject* camera, const Board& board, const PlaySceneContext& scene) {
+    auto* framing = camera->addComponent<BoardFraming>();
+    for (const char* name : {"NewBallButton", "MergeBallButton", "NewRopeButton"})
+        framing->shopButtons.emplace_back(rectOf(scene.canvas, name));
+    for (const char* name :
+         {"LevelText", "StageBarBack", "MoneyPanel", "BoostTimer", "ResetRopesButton"})
+        framing->topBar.emplace_back(rectOf(scene.canvas, name));
+    if (auto* popUp = scene.managers->getComponent<PopUpManager>())
+        for (const auto& slot : popUp->sideLocs)
+            if (SidePopUpLocationBehaviour* s = slot.get())
+                framing->sideColumn.emplace_back(
+                    s->gameObject()->getComponent<pb::RectTransform>());
+    framing->playArea.emplace_back(board.basket->transform());
+    framing->playArea.push_back(scene.thrower->ropePoint);
+    framing->scenes = scene.scenes;
+}
+
 }  // namespace
 
 void buildPlayScene() {
     layers::applyCollisionMatrix();
-    buildCamera();
+    pb::GameObject* camera = buildCamera();
 
     auto* registryObject = object("ReferansHolder");
     auto* registry = registryObject->addComponent<ReferansHolder>();
@@ -315,6 +346,7 @@ void buildPlayScene() {
     buildOffers(context);
     buildGifts(context);
     buildEffects(context);
+    frameBoard(camera, board, context);
 }
 
 }  // namespace content

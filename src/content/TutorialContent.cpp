@@ -85,11 +85,12 @@ void buildTutorial(const PlaySceneContext& scene) {
     // The darkening only shows the way: touches pass to the board and the buttons.
     shade->setRaycastTarget(false);
 
-    auto* textBox = ui::rect("TextBox", panel->transform(), {0.5f, 1}, {0, -430}, {980, 110});
+    // Above the board, between the reset-ropes button and the boost countdown.
+    auto* textBox = ui::rect("TextBox", panel->transform(), {0.5f, 1}, {0, -260}, {700, 110});
     ui::image(textBox, "pill", kTextBack, false);
     auto* textObject =
-        ui::rect("TutorialText", textBox->transform(), {0.5f, 0.5f}, {0, 0}, {940, 110});
-    ui::text(textObject, kRopeStageText, 52, pb::Color::white());
+        ui::rect("TutorialText", textBox->transform(), {0.5f, 0.5f}, {0, 0}, {670, 110});
+    ui::text(textObject, kRopeStageText, 46, pb::Color::white());
 
     auto* uiHand = ui::rect("HandUI", panel->transform(), {0.5f, 0}, {0, 200}, {150, 150});
     ui::image(uiHand, "hand", pb::Color::white(), false);

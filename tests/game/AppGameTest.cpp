@@ -228,6 +228,38 @@ TEST(PinbounceGame, ScriptedHandleDragMovesTheStartingRope) {
     EXPECT_EQ(savedInt(saved, "Rope0Handle2"), 1) << saved.dump();
 }
 
+// A press, moves and a release at board points take the handle that stands there to the pin
+// they end on, whatever the screen's shape: board points go through the framed camera.
+class PinbounceGameOnScreen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PinbounceGameOnScreen, ScriptedBoardPointsHitTheSameHandleAndPin) {
+    TempDir dir;
+    const std::string data = playedFolder(dir);
+    // The starting rope's first handle stands on P0 (-1.5, 0); P2 is at (-1.5, 3).
+    const std::string script = dir.file("drag.jsonl", R"({"t": 0.5, "action": "key", "key": "Space"}
+{"t": 1.0, "action": "press", "x": -1.5, "y": 0}
+{"t": 1.05, "action": "move", "x": -1.5, "y": 1, "space": "board"}
+{"t": 1.1, "action": "move", "x": -1.5, "y": 2}
+{"t": 1.15, "action": "move", "x": -1.5, "y": 3}
+{"t": 1.2, "action": "release", "x": -1.5, "y": 3}
+)");
+    Outcome run;
+    json summary = headless(
+        dir, data, "2",
+        {"--script", script, "--resources", boardResources(dir), "--screen", GetParam()}, &run);
+    ASSERT_TRUE(summary.is_object());
+    EXPECT_EQ(linesContaining(run.err, "script line"), 0u) << run.err;
+    const json saved = printPrefs(dir, data);
+    EXPECT_EQ(savedInt(saved, "Rope0Handle1"), 2) << saved.dump();
+    EXPECT_EQ(savedInt(saved, "Rope0Handle2"), 1) << saved.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PinbounceGameOnScreen,
+                         ::testing::Values("1080x1920", "1080x2520", "1600x1200", "800x1920"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("Screen") + info.param;
+                         });
+
 // --- prefs -----------------------------------------------------------------------------
 
 TEST(PinbounceGame, PrefsSetPrintDeleteClearRoundTrip) {

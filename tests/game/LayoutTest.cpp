@@ -19,19 +19,30 @@
 #include "content/Templates.h"
 #include "economy/IncrementalManager.h"
 #include "effects/CameraBgSetter.h"
+#include "flow/GameManager.h"
+#include "flow/ReferansHolder.h"
 #include "flow/SavedKeys.h"
 #include "flow/SceneManagement.h"
+#include "offers/PopUpManager.h"
+#include "offers/SidePopUpLocationBehaviour.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
 #include "platform/resources/Resources.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "tutorial/CutoutMovement.h"
+#include "tutorial/TutorialManager.h"
 #include "tutorial/TutorialMarks.h"
 
 namespace {
 
-// Where pins may stand: inside the camera's view, below the stage bar and money, above the
-// shop buttons.
+// Where pins may stand: the field every board shares, so that each shows at about the same size
+// once the camera frames it between the top bar and the shop.
 constexpr float kMinX = -5.2f, kMaxX = 5.2f, kMinY = -6.5f, kMaxY = 7.5f;
 constexpr float kMinPinGap = 1.0f;
 // Every pin has a neighbour at most this far, so a short rope always has somewhere to go.
@@ -406,5 +417,236 @@ TEST_P(LayoutPlay, EachTutorialStageLaysARopeThatEarnsMore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, LayoutPlay, ::testing::ValuesIn(kLayouts), caseName);
+
+// --- the board on the screen ---------------------------------------------------------------
+
+// Screen shapes a phone or a window may have: the reference 9:16, a taller 9:21, a wide
+// window and one narrower than 9:16 (the interface then has bars at the top and bottom).
+struct Shape {
+    int width, height;
+};
+const Shape kShapes[] = {{1080, 1920}, {1080, 2520}, {1600, 1200}, {800, 1920}};
+
+std::string shapeName(Shape s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
+// What stands on the screen, in screen pixels from the bottom-left corner.
+struct OnScreen {
+    // A disc on the board: a pin, a handle.
+    struct Disc {
+        pb::Vec2 centre;
+        float radius;
+    };
+    static pb::Vec2 point(pb::Vec3 world) {
+        pb::Vec3 s = pb::Camera::main()->worldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    static Disc disc(const pb::GameObject* go, float worldRadius) {
+        pb::Vec3 at = go->transform()->position();
+        pb::Vec2 c = point(at);
+        return {c, std::fabs(point(at + pb::Vec3{worldRadius, 0, 0}).x - c.x)};
+    }
+    // A pin as it is drawn: a disc of its own scale.
+    static Disc pin(const pb::GameObject* go) {
+        return disc(go, go->transform()->lossyScale().x * 0.5f);
+    }
+    static pb::Rect rect(const pb::RectTransform* rt) {
+        pb::Rect r = rt->worldRect();
+        return pb::Rect::fromCorners(pb::canvasToScreen(r.min()), pb::canvasToScreen(r.max()));
+    }
+    static bool inside(const Disc& d, const pb::Rect& r) {
+        return d.centre.x - d.radius >= r.xMin() && d.centre.x + d.radius <= r.xMax() &&
+               d.centre.y - d.radius >= r.yMin() && d.centre.y + d.radius <= r.yMax();
+    }
+    static bool meets(const Disc& d, const pb::Rect& r) {
+        float dx = std::max({r.xMin() - d.centre.x, 0.0f, d.centre.x - r.xMax()});
+        float dy = std::max({r.yMin() - d.centre.y, 0.0f, d.centre.y - r.yMax()});
+        return dx * dx + dy * dy < d.radius * d.radius;
+    }
+};
+
+std::string describe(const OnScreen::Disc& d) {
+    return "disc at (" + std::to_string(d.centre.x) + ", " + std::to_string(d.centre.y) + ") r " +
+           std::to_string(d.radius);
+}
+std::string describe(const pb::Rect& r) {
+    return "rect (" + std::to_string(r.xMin()) + ", " + std::to_string(r.yMin()) + ")-(" +
+           std::to_string(r.xMax()) + ", " + std::to_string(r.yMax()) + ")";
+}
+
+struct ScreenCase {
+    LayoutCase layout;
+    Shape shape;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.layout.path << " on " << shapeName(c.shape);
+}
+
+std::string screenCaseName(const ::testing::TestParamInfo<ScreenCase>& info) {
+    const LayoutCase& l = info.param.layout;
+    return std::string(l.useNewLevels == 0 ? "Old" : "New") + std::to_string(l.number) + "_" +
+           shapeName(info.param.shape);
+}
+
+std::vector<ScreenCase> screenCases() {
+    std::vector<ScreenCase> cases;
+    for (const Shape& shape : kShapes)
+        for (const LayoutCase& layout : kLayouts) cases.push_back({layout, shape});
+    return cases;
+}
+
+// A first-time player's play scene on a layout, on a screen of the case's shape.
+class LayoutOnScreen : public ::testing::TestWithParam<ScreenCase> {
+protected:
+    void SetUp() override {
+        pb::log::setLevel(pb::log::Level::Error);
+        const ScreenCase& c = GetParam();
+        pb::EngineConfig config;
+        config.screenWidth = c.shape.width;
+        config.screenHeight = c.shape.height;
+        engine = std::make_unique<pb::Engine>(config);
+        content::registerAll(*engine);
+        engine->services().remote->set(keys::remote::kUseNewLevels, c.layout.useNewLevels);
+        std::string only = std::to_string(c.layout.number);
+        engine->services().remote->set(
+            keys::remote::kLevelOptions,
+            R"({"uniqueLevels":[)" + only + R"(],"recurringLevels":[)" + only + "]}");
+        pb::prefs().setInt(keys::kSceneSaved, c.layout.useNewLevels == 0 ? c.layout.number : 1);
+        engine->loadScene(content::kBootScene);
+        engine->frames(3);
+        ASSERT_EQ(SceneManagement::builtLayout(), c.layout.path);
+        ASSERT_TRUE(ReferansHolder::instance.get() && ReferansHolder::instance.get()->pins.get());
+        for (const auto& ref : ReferansHolder::instance.get()->pins.get()->pins)
+            pins.push_back(ref.get());
+    }
+    void TearDown() override {
+        engine.reset();
+        pb::log::setLevel(pb::log::Level::Info);
+    }
+    const pb::RectTransform* ui(const char* path) const {
+        pb::GameObject* go = engine->find(std::string("Canvas/") + path);
+        EXPECT_TRUE(go) << path;
+        return go ? go->getComponent<pb::RectTransform>() : nullptr;
+    }
+    // The screen between the top bar and the shop buttons, across the whole width.
+    pb::Rect board() const {
+        float top = static_cast<float>(engine->screenHeight()), bottom = 0;
+        for (const char* name :
+             {"LevelText", "StageBarBack", "MoneyPanel", "BoostTimer", "ResetRopesButton"})
+            if (const pb::RectTransform* rt = ui(name))
+                top = std::min(top, OnScreen::rect(rt).yMin());
+        for (const char* name : {"NewBallButton", "MergeBallButton", "NewRopeButton"})
+            if (const pb::RectTransform* rt = ui(name))
+                bottom = std::max(bottom, OnScreen::rect(rt).yMax());
+        return {0, bottom, static_cast<float>(engine->screenWidth()), top - bottom};
+    }
+    std::vector<pb::Rect> sideSlots() const {
+        std::vector<pb::Rect> slots;
+        for (const auto& ref : PopUpManager::instance.get()->sideLocs)
+            slots.push_back(
+                OnScreen::rect(ref.get()->gameObject()->getComponent<pb::RectTransform>()));
+        return slots;
+    }
+
+    std::unique_ptr<pb::Engine> engine;
+    std::vector<pb::GameObject*> pins;
+};
+
+TEST_P(LayoutOnScreen, EveryPinAndTheBasketShowBetweenTheTopBarAndTheShop) {
+    const pb::Rect area = board();
+    ASSERT_GE(pins.size(), 14u);
+    for (const pb::GameObject* pin : pins)
+        EXPECT_TRUE(OnScreen::inside(OnScreen::pin(pin), area))
+            << pin->name() << ": " << describe(OnScreen::pin(pin)) << " outside " << describe(area);
+    pb::GameObject* look = engine->find("Basket/Look");
+    ASSERT_TRUE(look);
+    pb::Vec3 at = look->transform()->position(), size = look->transform()->lossyScale();
+    pb::Rect basket =
+        pb::Rect::fromCorners(OnScreen::point(at - size * 0.5f), OnScreen::point(at + size * 0.5f));
+    EXPECT_GE(basket.yMin(), area.yMin())
+        << "the basket " << describe(basket) << " is behind the shop";
+    EXPECT_GE(basket.xMin(), area.xMin()) << describe(basket);
+    EXPECT_LE(basket.xMax(), area.xMax()) << describe(basket);
+    EXPECT_LE(basket.yMax(), area.yMax()) << describe(basket);
+}
+
+TEST_P(LayoutOnScreen, TheSideSlotsStandClearOfEveryPin) {
+    const std::vector<pb::Rect> slots = sideSlots();
+    ASSERT_FALSE(slots.empty());
+    for (size_t i = 0; i < slots.size(); ++i)
+        for (const pb::GameObject* pin : pins)
+            EXPECT_FALSE(OnScreen::meets(OnScreen::pin(pin), slots[i]))
+                << "slot " << i + 1 << " " << describe(slots[i]) << " covers " << pin->name() << " "
+                << describe(OnScreen::pin(pin));
+}
+
+TEST_P(LayoutOnScreen, TheTutorialMarksItsTargetsWhereTheyShow) {
+    TutorialManager* t = ReferansHolder::instance.get()->tutorialManager.get();
+    ASSERT_TRUE(t && GameManager::instance.get()->isTutorial);
+    ASSERT_EQ(t->stage, 1);
+    pb::GameObject* handle = t->targetHandle.get();
+    pb::GameObject* pin = t->targetPin.get();
+    ASSERT_TRUE(handle && pin);
+    const pb::Rect hole = OnScreen::rect(ReferansHolder::instance.get()
+                                             ->cutoutMaskMovement.get()
+                                             ->gameObject()
+                                             ->getComponent<pb::RectTransform>());
+    // The hole of the rope stages shows the handle and all three pins the stages ask for.
+    const TutorialMarks* marks = engine->findObjectOfType<TutorialMarks>(true);
+    ASSERT_TRUE(marks);
+    EXPECT_TRUE(OnScreen::inside(OnScreen::disc(handle, 0.5f), hole)) << describe(hole);
+    for (const auto& ref : marks->stagePins)
+        EXPECT_TRUE(OnScreen::inside(OnScreen::pin(ref.get()), hole))
+            << ref.get()->name() << " " << describe(OnScreen::pin(ref.get())) << " outside "
+            << describe(hole);
+    // The sign sits on the pin; the hand moves over the way from the handle to the pin.
+    const pb::Vec2 sign = OnScreen::point(t->targetSign.get()->position());
+    const pb::Vec2 target = OnScreen::point(pin->transform()->position());
+    EXPECT_NEAR(sign.x, target.x, 1.0f);
+    EXPECT_NEAR(sign.y, target.y, 1.0f);
+    pb::Transform* hand = t->handAnim.get()->transform();
+    const pb::Vec2 from = OnScreen::point(handle->transform()->position());
+    const float reach = OnScreen::disc(hand->gameObject(), hand->lossyScale().y).radius;
+    for (int i = 0; i < 12; ++i) {
+        engine->frames(8);
+        const pb::Vec2 h = OnScreen::point(hand->position());
+        EXPECT_GE(h.x, std::min(from.x, target.x) - reach) << "frame " << i;
+        EXPECT_LE(h.x, std::max(from.x, target.x) + reach) << "frame " << i;
+        EXPECT_GE(h.y, std::min(from.y, target.y) - reach) << "frame " << i;
+        EXPECT_LE(h.y, std::max(from.y, target.y) + reach) << "frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayoutsAndShapes, LayoutOnScreen, ::testing::ValuesIn(screenCases()),
+                         screenCaseName);
+
+// A window that changes shape while the level runs shows the whole board again.
+TEST(LayoutsOnScreen, TheBoardIsFramedAgainWhenTheScreenChangesShape) {
+    pb::log::setLevel(pb::log::Level::Error);
+    pb::Engine engine;
+    content::registerAll(engine);
+    pb::prefs().setInt(keys::kTutorial, 1);
+    engine.loadScene(content::kBootScene);
+    engine.frames(3);
+    pb::GameObject* look = engine.find("Basket/Look");
+    ASSERT_TRUE(look);
+    for (const Shape& shape : {Shape{1600, 1200}, Shape{800, 1920}, Shape{1080, 2520}}) {
+        engine.setScreenSize(shape.width, shape.height);
+        engine.frame(1.0 / 60);
+        pb::Rect shop = OnScreen::rect(
+            engine.find("Canvas/MergeBallButton")->getComponent<pb::RectTransform>());
+        pb::Vec2 basket = OnScreen::point(look->transform()->position());
+        EXPECT_GT(basket.y, shop.yMax()) << shapeName(shape);
+        for (const auto& ref : ReferansHolder::instance.get()->pins.get()->pins) {
+            pb::Vec2 p = OnScreen::point(ref.get()->transform()->position());
+            EXPECT_GT(p.x, 0) << shapeName(shape) << " " << ref.get()->name();
+            EXPECT_LT(p.x, static_cast<float>(shape.width)) << shapeName(shape);
+            EXPECT_GT(p.y, shop.yMax()) << shapeName(shape);
+        }
+    }
+    pb::log::setLevel(pb::log::Level::Info);
+}
 
 }  // namespace

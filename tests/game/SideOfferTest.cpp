@@ -9,6 +9,8 @@
 #include "economy/ScreenTextManager.h"
 #include "flow/SavedKeys.h"
 #include "flow/SceneManagement.h"
+#include "platform/render/draw/OffscreenRenderer.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
@@ -201,6 +203,44 @@ TEST_F(SideOffers, TheSlotsStandBesideTheBoardClearOfTheHudAndTheShop) {
         EXPECT_GE(r.x, 0);
         EXPECT_LT(r.x + r.width, 300);
     }
+}
+
+// Before the first touch the tap-to-play overlay dims the side offers with the rest of the
+// board.
+class SideOffersUnderTapToPlay : public SideOffers {
+protected:
+    bool dismissTapToPlay() const override { return false; }
+};
+
+TEST_F(SideOffersUnderTapToPlay, TheDimmingCoversTheSideOffers) {
+    for (RT type : {RT::money, RT::extraBalls, RT::ballClonerRope, RT::doubleIncome,
+                    RT::infiniteLoop, RT::rainbowBalls})
+        popUp().CreateSideButton(type);
+    engine->frame(kFrame);
+    ASSERT_TRUE(engine->find("TapToPlay"));
+    pb::OffscreenRenderer out(1080, 1920);
+    ASSERT_TRUE(out.valid());
+    // The lowest offer, where the dimming is deepest: its summed brightness over a grid.
+    const pb::Rect r =
+        side(RT::rainbowBalls)->gameObject()->getComponent<pb::RectTransform>()->worldRect();
+    auto brightness = [&] {
+        EXPECT_TRUE(out.render());
+        float sum = 0;
+        for (int i = 1; i < 5; ++i)
+            for (int j = 1; j < 5; ++j) {
+                pb::Vec2 at = pb::canvasToScreen({r.x + r.width * static_cast<float>(i) / 5,
+                                                  r.y + r.height * static_cast<float>(j) / 5});
+                pb::Color c = out.pixel(static_cast<int>(at.x), 1919 - static_cast<int>(at.y));
+                sum += c.r + c.g + c.b;
+            }
+        return sum;
+    };
+    const float dimmed = brightness();
+    engine->input().keyDown(pb::Key::Space);
+    engine->frame(kFrame);
+    ASSERT_FALSE(engine->find("TapToPlay"));
+    const float lit = brightness();
+    EXPECT_LT(dimmed, lit * 0.85f) << "the offer shows over the dimming";
 }
 
 }  // namespace

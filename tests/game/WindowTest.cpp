@@ -17,6 +17,12 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/Processes.h"
+#include "content/Content.h"
+#include "flow/SavedKeys.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/services/Services.h"
 
 namespace {
 
@@ -28,13 +34,26 @@ using pbtest::output;
 using pbtest::spawn;
 using pbtest::stop;
 
-// Where a board point shows in the 540 x 960 window: the camera at z = -20 sees 20 units of
-// board height (tan of half its view is 0.5).
-std::pair<int, int> windowPoint(float x, float y, float z = 0) {
-    const float w = 540, h = 960, depth = z + 20;
-    float ny = y / (depth * 0.5f), nx = x / (depth * 0.5f * (w / h));
-    return {static_cast<int>(std::lround((nx + 1) / 2 * w)),
-            static_cast<int>(std::lround(h - (ny + 1) / 2 * h))};
+// Where board points show in the 540 x 960 window: the game frames its camera to the window's
+// shape, so the same play scene is built headless on a screen of that size and asked.
+std::vector<std::pair<int, int>> windowPoints(const std::vector<pb::Vec3>& board) {
+    pb::log::setLevel(pb::log::Level::Error);
+    pb::EngineConfig config;
+    config.screenWidth = 540;
+    config.screenHeight = 960;
+    pb::Engine engine(config);
+    content::registerAll(engine);
+    pb::prefs().setInt(keys::kTutorial, 1);
+    engine.loadScene(content::kBootScene);
+    engine.frames(3);
+    std::vector<std::pair<int, int>> points;
+    for (const pb::Vec3& p : board) {
+        pb::Vec3 s = pb::Camera::main()->worldToScreenPoint(p);
+        points.push_back(
+            {static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(960 - s.y))});
+    }
+    pb::log::setLevel(pb::log::Level::Info);
+    return points;
 }
 
 TEST(Window, DraggingTheDeliveredRopeOntoPinsSavesIt) {
@@ -76,6 +95,12 @@ TEST(Window, DraggingTheDeliveredRopeOntoPinsSavesIt) {
             for (const auto& p : node["children"])
                 pins.push_back({p["position"][0], p["position"][1]});
     ASSERT_GT(pins.size(), 4u);
+    // The middle of the board, the delivered rope's two handles and pins 3 and 4.
+    const std::vector<std::pair<int, int>> at = windowPoints({{0, 0, 0},
+                                                              {-1.2f, -6.0f, -0.2f},
+                                                              {1.2f, -6.0f, -0.2f},
+                                                              {pins[3].first, pins[3].second, 0},
+                                                              {pins[4].first, pins[4].second, 0}});
     auto drag = [&](std::pair<int, int> from, std::pair<int, int> to) {
         // A finger's pace: each step lands in frames of its own.
         auto at = [&](std::pair<int, int> p) {
@@ -102,14 +127,14 @@ TEST(Window, DraggingTheDeliveredRopeOntoPinsSavesIt) {
     if (!shown.empty()) window = shown;
     // The first tap only starts the level: it takes the tap-to-play overlay away.
     {
-        auto [x, y] = windowPoint(0, 0);
+        auto [x, y] = at[0];
         std::string tap = displayEnv + " xdotool mousemove --window " + window + " " +
                           std::to_string(x) + " " + std::to_string(y) +
                           " sleep 0.3 click 1 sleep 0.3";
         ASSERT_EQ(std::system(tap.c_str()), 0);
     }
-    drag(windowPoint(-1.2f, -6.0f, -0.2f), windowPoint(pins[3].first, pins[3].second));
-    drag(windowPoint(1.2f, -6.0f, -0.2f), windowPoint(pins[4].first, pins[4].second));
+    drag(at[1], at[3]);
+    drag(at[2], at[4]);
     bool saved = false;
     deadline = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < deadline && !saved) {

@@ -101,6 +101,11 @@ TEST(Options, RejectsBadCommandLinesWithOneLine) {
         {"--remote-config", dir / "none.json"},
         {"--script", dir / "none.json"},
         {"--resources", dir / "none"},
+        {"--screen", "1080"},
+        {"--screen", "0x1920"},
+        {"--screen", "1080x1920x2"},
+        {"--screen", "x1920"},
+        {"--screen", "1080x99999"},
         {"--headless=yes"},
         {"events", "--seconds", "3"},
         {"prefs", "--seconds", "3"},
@@ -120,6 +125,14 @@ TEST(Options, RejectsBadCommandLinesWithOneLine) {
         EXPECT_FALSE(parsed.ok()) << args[0] << (args.size() > 1 ? " " + args[1] : "");
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
     }
+}
+
+TEST(Options, ReadsTheScreenSize) {
+    auto parsed = app::parseOptions({"--headless", "--screen", "1080x2520"});
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.options.screenWidth, 1080);
+    EXPECT_EQ(parsed.options.screenHeight, 2520);
+    EXPECT_EQ(app::parseOptions({"--headless"}).options.screenWidth, 0) << "the default";
 }
 
 TEST(Options, ReadsPrefsActions) {
@@ -173,8 +186,9 @@ TEST(Options, ReadsPrefsActions) {
 
 TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
     const auto lines = linesOf(app::helpText());
-    for (const char* name : {"--headless", "--seconds", "--seed", "--data-dir", "--remote-config",
-                             "--ads", "--fixed-dt", "--script", "--resources", "--help"}) {
+    for (const char* name :
+         {"--headless", "--seconds", "--seed", "--data-dir", "--remote-config", "--ads",
+          "--fixed-dt", "--script", "--resources", "--screen", "--help"}) {
         int found = 0;
         for (const auto& line : lines)
             if (line.starts_with(std::string("  ") + name + " ") ||

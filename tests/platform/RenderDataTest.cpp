@@ -377,5 +377,50 @@ TEST(RenderDataCamera, ScreenPointsToRaysAndBack) {
     }
 }
 
+// The board's rectangle lands exactly on the screen rectangle of its own shape, and as large as
+// fits, centred, in one of another shape; the distance to the plane stays.
+TEST(RenderDataCamera, FitShowsAPlaneRectangleInsideAScreenRectangle) {
+    struct Case {
+        int width, height;
+        Rect world, screen;
+        Rect expected;  // where the world rectangle's corners land
+    };
+    const Case cases[] = {
+        {1080, 1920, {-5, -9, 10, 18}, {100, 200, 500, 900}, {100, 200, 500, 900}},
+        {1600, 1200, {-5, -9, 10, 18}, {400, 100, 800, 900}, {550, 100, 500, 900}},
+        {800, 1920, {-2, 0, 4, 2}, {0, 300, 800, 1000}, {0, 600, 800, 400}},
+    };
+    for (const Case& c : cases) {
+        EngineConfig config;
+        config.screenWidth = c.width;
+        config.screenHeight = c.height;
+        Engine e(config);
+        GameObject* go = e.createObject("Main Camera");
+        go->setTag("MainCamera");
+        go->transform()->setPosition({3, 4, -20});
+        auto* cam = go->addComponent<Camera>();
+        cam->fit(c.world, 0, c.screen);
+        EXPECT_FLOAT_EQ(go->transform()->position().z, -20);
+        Vec3 lo = cam->worldToScreenPoint({c.world.xMin(), c.world.yMin(), 0});
+        Vec3 hi = cam->worldToScreenPoint({c.world.xMax(), c.world.yMax(), 0});
+        EXPECT_NEAR(lo.x, c.expected.xMin(), 0.05f) << c.width << "x" << c.height;
+        EXPECT_NEAR(lo.y, c.expected.yMin(), 0.05f) << c.width << "x" << c.height;
+        EXPECT_NEAR(hi.x, c.expected.xMax(), 0.05f) << c.width << "x" << c.height;
+        EXPECT_NEAR(hi.y, c.expected.yMax(), 0.05f) << c.width << "x" << c.height;
+    }
+}
+
+TEST(RenderDataCamera, FitWithoutAreaKeepsTheView) {
+    Engine e;
+    GameObject* go = e.createObject("Main Camera");
+    go->transform()->setPosition({0, 0, -20});
+    auto* cam = go->addComponent<Camera>();
+    cam->setFieldOfView(53.13f);
+    cam->fit({0, 0, 0, 5}, 0, {0, 0, 100, 100});
+    cam->fit({0, 0, 5, 5}, -30, {0, 0, 100, 100});  // behind the camera
+    EXPECT_FLOAT_EQ(cam->fieldOfView(), 53.13f);
+    EXPECT_FLOAT_EQ(go->transform()->position().x, 0);
+}
+
 }  // namespace
 }  // namespace pb

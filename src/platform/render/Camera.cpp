@@ -1,8 +1,11 @@
 #include "platform/render/Camera.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 
 namespace pb {
 
@@ -43,6 +46,27 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
     if (std::fabs(local.z) < 1e-6f) return {0, 0, local.z};
     float nx = local.x / (local.z * t * (w / h)), ny = local.y / (local.z * t);
     return {(nx + 1) * 0.5f * w, (ny + 1) * 0.5f * h, local.z};
+}
+
+void Camera::fit(Rect world, float planeZ, Rect screen) {
+    assert(std::fabs(transform()->rotation().w) > 0.9999f && "fit needs a camera along +z");
+    Engine& e = engine();
+    const float h = static_cast<float>(e.screenHeight());
+    const float w = static_cast<float>(e.screenWidth());
+    Vec3 position = transform()->position();
+    const float distance = planeZ - position.z;
+    if (!(world.width > 0 && world.height > 0 && screen.width > 0 && screen.height > 0 &&
+          distance > 0 && w > 0 && h > 0)) {
+        log::warn("camera: nothing to fit, the view is kept");
+        return;
+    }
+    // Screen pixels per world unit on the plane; the same across and up the view.
+    const float k = std::min(screen.width / world.width, screen.height / world.height);
+    fieldOfView_ = 2.0f * std::atan(h / (2.0f * k * distance)) * kRad2Deg;
+    const Vec2 centre = world.center(), onScreen = screen.center();
+    position.x = centre.x - (onScreen.x - w * 0.5f) / k;
+    position.y = centre.y - (onScreen.y - h * 0.5f) / k;
+    transform()->setPosition(position);
 }
 
 }  // namespace pb

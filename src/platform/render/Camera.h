@@ -3,6 +3,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/math/Vector.h"
+#include "platform/ui/Rect.h"
 
 namespace pb {
 
@@ -38,6 +39,13 @@ public:
     Ray screenPointToRay(Vec2 screen) const;
     // x, y in screen pixels; z is the distance along the view axis (negative: behind).
     Vec3 worldToScreenPoint(Vec3 world) const;
+
+    // For a camera that looks along +z without a turn: keeps its distance to the plane
+    // z = planeZ and sets the field of view and the position across the view so that the
+    // rectangle `world` of that plane shows as large as fits inside the rectangle `screen`
+    // (pixels from the bottom-left corner of the engine's screen), centred in it. A rectangle
+    // without area, or a plane not in front of the camera, leaves the camera as it is.
+    void fit(Rect world, float planeZ, Rect screen);
 
 private:
     float fieldOfView_ = 60;

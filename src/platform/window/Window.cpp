@@ -126,8 +126,8 @@ void Window::resized() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
     if (w <= 0 || h <= 0) return;
-    // The engine's screen is the window's pixels: the camera sees more of the board on a wide
-    // window, and the interface keeps its 9:16 shape with bars at the sides.
+    // The engine's screen is the window's pixels: the interface keeps its 9:16 shape with bars
+    // at the sides or at the top and bottom, and the game reframes its camera to the new shape.
     engine_.setScreenSize(w, h);
     renderer_->setOutputSize(w, h);
 }
