@@ -100,7 +100,10 @@ const std::vector<OptionSpec>& optionTable() {
              o.vsync = true;
              return std::string();
          }},
-        {"--measure", "", "headless: report the run's wall time and peak memory", false,
+        {"--measure", "",
+         "report the run's wall time and peak memory (headless) or, once a second, the frames "
+         "drawn (window)",
+         false,
          [](Options& o, const std::string&) {
              o.measure = true;
              return std::string();
