@@ -246,7 +246,7 @@ void Window::waitWhilePaused(Nanos due) {
 
 int Window::run() {
     if (!window_) return 1;
-    constexpr Nanos kPausedFrame = std::chrono::seconds(1) / kPausedFramesPerSecond;
+    constexpr Nanos kPausedFrame = Nanos(std::chrono::seconds(1)) / kPausedFramesPerSecond;
     constexpr Nanos kReportEvery = std::chrono::seconds(1);
     FrameLimiter limiter;
     const Nanos began = clockNow();
