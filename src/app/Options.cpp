@@ -100,9 +100,7 @@ const std::vector<OptionSpec>& optionTable() {
              o.vsync = true;
              return std::string();
          }},
-        {"--measure", "",
-         "report the run's wall time and peak memory (headless) or, once a second, the frames "
-         "drawn (window)",
+        {"--measure", "", "report wall time and peak memory (headless), frames drawn (window)",
          false,
          [](Options& o, const std::string&) {
              o.measure = true;

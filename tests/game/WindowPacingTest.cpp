@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +129,10 @@ struct PauseCase {
     std::string pause;
     std::string resume;
 };
+
+void PrintTo(const PauseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WindowPaused : public WindowPacing, public ::testing::WithParamInterface<PauseCase> {
 protected:

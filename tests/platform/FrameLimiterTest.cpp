@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,10 @@ struct PacingCase {
     // The overshoot of sleep k.
     std::function<Nanos(int64_t)> overshoot;
 };
+
+void PrintTo(const PacingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Frame start times of `frames` frames paced at kRate.
 std::vector<Nanos> run(const PacingCase& c, int frames, FakeClock& clock, FrameLimiter& limiter) {
