@@ -102,7 +102,8 @@ const std::vector<OptionSpec>& optionTable() {
              o.vsync = true;
              return std::string();
          }},
-        {"--measure", "", "headless: report the run's wall time and peak memory", false,
+        {"--measure", "", "report wall time and peak memory (headless), frames drawn (window)",
+         false,
          [](Options& o, const std::string&) {
              o.measure = true;
              return std::string();

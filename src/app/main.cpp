@@ -117,6 +117,14 @@ void reportMeasure(int64_t frames, double wallSeconds) {
     std::cerr << line << std::endl;
 }
 
+// The frames the window has drawn so far, once a second and at the end.
+void reportWindowMeasure(int64_t frames, double wallSeconds) {
+    char line[160];
+    std::snprintf(line, sizeof line, "pinbounce: window drew %lld frames in %.3f s of wall time",
+                  static_cast<long long>(frames), wallSeconds);
+    std::cerr << line << std::endl;
+}
+
 int runHeadless(const Options& options) {
     std::optional<Script> script;
     if (!options.scriptPath.empty()) {
@@ -190,6 +198,7 @@ int runWindow(const Options& options) {
             look.width = options.screenWidth;
             look.height = options.screenHeight;
         }
+        if (options.measure) look.report = reportWindowMeasure;
         pb::Window window(engine, look);
         if (window.isOpen()) {
             content::registerAll(engine);

@@ -661,6 +661,38 @@ TEST(TextCache, AMissingFontLogsOnceAndFallsBack) {
     EXPECT_NE(log.lines[0].find("/no/such/font.ttf"), std::string::npos) << log.lines[0];
 }
 
+// --- drawing only what changed ---------------------------------------------------------------
+
+TEST_F(Drawing, OnlyAChangedPictureIsDrawnAgain) {
+    MeshRenderer* ball = sphere({1, 2, 0}, {0.9f, 0.5f, 0.1f});
+    GameObject* ui = canvas();
+    image(rect(ui, {300, 300}, {200, 100}), "button", {0.2f, 0.5f, 1.0f});
+    Text* text = rect(ui, {540, 960}, {1000, 200})->addComponent<Text>();
+    text->setText("ABC");
+    OffscreenRenderer out(270, 480);
+    Renderer& renderer = out.renderer();
+    EXPECT_TRUE(renderer.drawIfChanged());
+    engine.frames(3);
+    EXPECT_FALSE(renderer.drawIfChanged());
+
+    // A moved object, a new background, a new text: each is drawn once.
+    ball->transform()->setLocalPosition({-3, -4, 0});
+    EXPECT_TRUE(renderer.drawIfChanged());
+    int x = 0, y = 0;
+    outputOf({-3, -4, 0}, out, x, y);
+    EXPECT_GT(out.pixel(x, y).r, 0.6f) << describe(out.pixel(x, y));
+    EXPECT_FALSE(renderer.drawIfChanged());
+    camera->setBackground({bottom, top});
+    EXPECT_TRUE(renderer.drawIfChanged());
+    EXPECT_FALSE(renderer.drawIfChanged());
+    text->setText("ABD");
+    EXPECT_TRUE(renderer.drawIfChanged());
+    EXPECT_FALSE(renderer.drawIfChanged());
+    // A plain draw always draws, and counts as the last picture drawn.
+    EXPECT_TRUE(renderer.draw());
+    EXPECT_FALSE(renderer.drawIfChanged());
+}
+
 // --- pictures on disk -----------------------------------------------------------------------
 
 TEST_F(Drawing, ThroughAnSdlSoftwareRendererTheFrameIsTheSame) {

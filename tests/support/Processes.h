@@ -1,9 +1,11 @@
 // Processes for the tests that run the game in a window on a virtual display: a tool looked
 // up on the path, a command's output, a child started with its own environment and output
-// sent nowhere, and a child stopped within a deadline.
+// sent nowhere (or its error stream to a file), a child stopped within a deadline, and a
+// virtual display on a free display number.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +35,9 @@ inline std::string output(const std::string& command) {
     return out;
 }
 
-inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+// With `errorFile`, the child's standard error is written to that file.
+inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                   const std::string& errorFile = {}) {
     pid_t pid = fork();
     if (pid == 0) {
         for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
@@ -42,7 +46,9 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::
         args.push_back(nullptr);
         int devnull = open("/dev/null", 1);
         dup2(devnull, 1);
-        dup2(devnull, 2);
+        int err = errorFile.empty() ? devnull
+                                    : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err < 0 ? devnull : err, 2);
         execvp(args[0], args.data());
         _exit(127);
     }
@@ -57,6 +63,37 @@ inline void stop(pid_t pid) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+}
+
+// An Xvfb display: the server picks a free display number and tells it once it listens.
+struct VirtualDisplay {
+    pid_t pid = -1;
+    std::string name;  // ":N"; empty when the server did not start
+};
+
+inline VirtualDisplay startVirtualDisplay(const std::string& screen = "1080x1920x24") {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    VirtualDisplay display;
+    display.pid = spawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"});
+    close(fds[1]);
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (poll(&ready, 1, static_cast<int>(left.count()) + 1) <= 0) break;
+        char buf[16];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        number.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (!number.empty()) display.name = ":" + number;
+    return display;
 }
 
 }  // namespace pbtest

@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -12,6 +14,7 @@
 #include "platform/render/draw/Renderer.h"
 #include "platform/services/Services.h"
 #include "platform/window/AdScreen.h"
+#include "platform/window/FrameLimiter.h"
 
 namespace pb {
 
@@ -62,6 +65,21 @@ int fingerSlot(SDL_FingerID id) {
 void releaseFinger(SDL_FingerID id) {
     for (int i = 0; i < 16; ++i)
         if (fingerUsed[i] && fingerIds[i] == id) fingerUsed[i] = false;
+}
+
+using Nanos = FrameLimiter::Nanos;
+
+// The frame clock: steady, in nanoseconds.
+Nanos clockNow() {
+    return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void sleepFor(Nanos span) {
+    std::this_thread::sleep_for(span);
+}
+
+double seconds(Nanos span) {
+    return std::chrono::duration<double>(span).count();
 }
 
 }  // namespace
@@ -150,6 +168,11 @@ void Window::handle(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     resized();
+                    redraw_ = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    redraw_ = true;
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimised_ = true;
@@ -157,6 +180,7 @@ void Window::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
                     minimised_ = false;
+                    redraw_ = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focused_ = false;
@@ -167,8 +191,6 @@ void Window::handle(const SDL_Event& e) {
                 default:
                     break;
             }
-            engine_.setPaused(minimised_ || !focused_);
-            ads.setHeld(minimised_ || !focused_);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) {
@@ -212,29 +234,65 @@ void Window::handle(const SDL_Event& e) {
     }
 }
 
+void Window::waitWhilePaused(Nanos due) {
+    while (!quit_ && pauseWanted()) {
+        const Nanos left = due - clockNow();
+        if (left <= Nanos(0)) return;
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) handle(e);
+    }
+}
+
 int Window::run() {
     if (!window_) return 1;
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    constexpr Nanos kPausedFrame = Nanos(std::chrono::seconds(1)) / kPausedFramesPerSecond;
+    constexpr Nanos kReportEvery = std::chrono::seconds(1);
+    FrameLimiter limiter;
+    const Nanos began = clockNow();
+    Nanos last = began;
+    Nanos nextPausedFrame = began;
+    Nanos nextReport = began + kReportEvery;
     while (!quit_) {
+        Nanos start;
+        if (paused_) {
+            waitWhilePaused(nextPausedFrame);
+            start = clockNow();
+        } else {
+            // Paced to the frame rate the game asks for; vsync paces by itself.
+            limiter.setRate(options_.vsync ? 0 : engine_.time().targetFrameRate());
+            start = limiter.waitForFrame(clockNow, sleepFor);
+        }
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (quit_) break;
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / frequency;
-        last = now;
-        engine_.frame(dt);
-        renderer_->draw();
-        renderer_->present();
-        // Pace to the frame rate the game asks for; vsync paces by itself.
-        int fps = engine_.time().targetFrameRate();
-        if (!options_.vsync && fps > 0) {
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-            double wait = 1.0 / fps - spent;
-            if (wait > 0.0015) SDL_Delay(static_cast<Uint32>(wait * 1000));
+        engine_.frame(seconds(start - last));
+        last = start;
+        // Paused, an unchanged picture stays as it is shown.
+        const bool drawn = paused_ && !redraw_ ? renderer_->drawIfChanged() : renderer_->draw();
+        if (drawn) {
+            renderer_->present();
+            ++framesDrawn_;
         }
-        if (minimised_) SDL_Delay(30);
+        redraw_ = false;
+        // A pause starts or ends after the frame in which it came: the frame spanning the time
+        // the game was paused runs paused, so that time stays out of game time.
+        if (pauseWanted() != paused_) {
+            paused_ = pauseWanted();
+            engine_.setPaused(paused_);
+            adScreen_->setHeld(paused_);
+            limiter.restart();
+        }
+        if (paused_) nextPausedFrame = start + kPausedFrame;
+        if (options_.report) {
+            const Nanos now = clockNow();
+            if (now >= nextReport) {
+                options_.report(framesDrawn_, seconds(now - began));
+                nextReport = now + kReportEvery;
+            }
+        }
     }
+    if (options_.report) options_.report(framesDrawn_, seconds(clockNow() - began));
     engine_.shutdown();
     return 0;
 }

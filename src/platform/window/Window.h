@@ -1,10 +1,18 @@
 // The game's window: portrait, resizable, high-DPI aware. It feeds SDL's mouse, touch and
-// keyboard events into the engine's input, pauses game time while minimised or unfocused
-// (flushing the store), draws every frame and paces the frames to the rate the game asks for.
+// keyboard events into the engine's input and draws the game.
+//
+// Playing, it draws every frame and caps the frames at the rate the game asks for
+// (FrameLimiter; with vsync the display paces them). Minimised or unfocused, the game is paused
+// (game time stands still, the store is flushed): the window then waits for events and runs a
+// few frames a second, drawing one only when the picture changed or the window's pixels were
+// lost (exposed, resized, shown again).
 // The local advertisement service shows its full-screen advertisements in it (AdScreen), which
 // see the pointer and the keys before the game does.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,10 +33,16 @@ struct WindowOptions {
     int height = 960;
     bool vsync = false;
     std::string title = "Pinbounce";
+    // When set, called about once a second of wall time and as the window closes, with the
+    // frames drawn so far and the wall seconds since run() began.
+    std::function<void(int64_t framesDrawn, double wallSeconds)> report;
 };
 
 class Window {
 public:
+    // Frames a second while the game is paused.
+    static constexpr int kPausedFramesPerSecond = 4;
+
     // Opens the window; check isOpen(). A machine without a display logs one line.
     Window(Engine& engine, WindowOptions options);
     ~Window();
@@ -45,6 +59,9 @@ public:
 
 private:
     void handle(const SDL_Event& e);
+    bool pauseWanted() const { return minimised_ || !focused_; }
+    // Handles events as they come until the frame clock reads `due` or the pause ends.
+    void waitWhilePaused(std::chrono::nanoseconds due);
     void resized();
 
     Engine& engine_;
@@ -56,6 +73,9 @@ private:
     bool quit_ = false;
     bool minimised_ = false;
     bool focused_ = true;
+    bool paused_ = false;  // the pause in force, applied between frames
+    bool redraw_ = false;  // the window's pixels were lost: the next frame is drawn whatever
+    int64_t framesDrawn_ = 0;
     bool mouseDown_ = false;
 };
 

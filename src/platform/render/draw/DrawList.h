@@ -41,6 +41,7 @@ struct DrawVertex {
     float x = 0, y = 0;
     float u = 0, v = 0;
     float r = 255, g = 255, b = 255, a = 255;
+    bool operator==(const DrawVertex&) const = default;
 };
 
 // A point of a soft strip: where it passes, half its width there, its opacity there.
@@ -48,6 +49,7 @@ struct StripPoint {
     float x = 0, y = 0;
     float halfWidth = 0;
     float alpha = 0;
+    bool operator==(const StripPoint&) const = default;
 };
 
 struct DrawCommand {
@@ -64,6 +66,7 @@ struct DrawCommand {
     float radius = 0;                      // Capsule
     uint32_t first = 0, count = 0;  // Triangles: vertices, Strip: points [first, first + count)
     std::shared_ptr<const PixelImage> image;
+    bool operator==(const DrawCommand&) const = default;  // images by identity
 };
 
 class DrawList {
@@ -111,6 +114,12 @@ public:
     const std::vector<DrawCommand>& commands() const { return commands_; }
     const std::vector<DrawVertex>& vertices() const { return vertices_; }
     const std::vector<StripPoint>& stripPoints() const { return stripPoints_; }
+
+    // The same picture: the same output size and the same commands (images by identity).
+    bool operator==(const DrawList& other) const {
+        return width_ == other.width_ && height_ == other.height_ && commands_ == other.commands_ &&
+               vertices_ == other.vertices_ && stripPoints_ == other.stripPoints_;
+    }
 
 private:
     DrawCommand& push(DrawCommand::Kind kind, IRect bounds, Blend blend);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -86,9 +87,22 @@ void Renderer::rasterize(const RasterTarget& target) {
 }
 
 bool Renderer::draw() {
+    return drawFrame(false);
+}
+
+bool Renderer::drawIfChanged() {
+    return drawFrame(true);
+}
+
+bool Renderer::drawFrame(bool onlyIfChanged) {
     if (width_ <= 0 || height_ <= 0) return false;
     record();
-    return surface_ ? drawToSurface() : drawToRenderer();
+    if (onlyIfChanged && hasDrawn_ && list_ == drawn_) return false;
+    const bool drawn = surface_ ? drawToSurface() : drawToRenderer();
+    // The list drawn is kept to tell whether a later frame changes anything.
+    std::swap(list_, drawn_);
+    hasDrawn_ = drawn;
+    return drawn;
 }
 
 bool Renderer::drawToSurface() {

@@ -52,6 +52,9 @@ public:
     // Draws the current frame of the running engine. False (after one log line) when the
     // target cannot be written.
     bool draw();
+    // Draws the current frame like draw() unless it records exactly what the last drawn frame
+    // recorded; then nothing is drawn and the answer is false (the picture shown is still it).
+    bool drawIfChanged();
     // Shows the drawn frame in the window (SDL_RenderPresent); nothing for a surface.
     void present();
 
@@ -76,6 +79,7 @@ public:
     const Stats& lastStats() const { return stats_; }
 
 private:
+    bool drawFrame(bool onlyIfChanged);
     void rasterize(const RasterTarget& target);
     bool drawToRenderer();
     bool drawToSurface();
@@ -90,6 +94,8 @@ private:
     Art art_;
     TextCache text_;
     DrawList list_;
+    DrawList drawn_;  // the last frame drawn
+    bool hasDrawn_ = false;
     WorldPass world_;
     UiPass ui_;
     Overlay overlay_;
