@@ -41,14 +41,9 @@ TEST(AdScreenWindow, ClosingTheRewardedVideoSkipsIt) {
     ASSERT_EQ(std::system((exe + " prefs set Tutorial int 1" + dataArg).c_str()), 0);
     ASSERT_EQ(std::system((exe + " prefs set Money int 0" + dataArg).c_str()), 0);
 
-    const int display = 140 + getpid() % 50;
-    const std::string name = ":" + std::to_string(display);
-    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1080x1920x24", "-nolisten", "tcp"});
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < deadline && !fs::exists(socket)) {
-    }
-    ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+    const pbtest::VirtualDisplay xvfb = pbtest::startVirtualDisplay();
+    ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+    const std::string name = xvfb.name;
     const std::string displayEnv = "DISPLAY=" + name;
     // Every entry would finish headless: only the screen can make the result a skip.
     pid_t game = spawn({exe, "--data-dir", data.string(), "--ads", "finish"}, {displayEnv});
@@ -68,7 +63,7 @@ TEST(AdScreenWindow, ClosingTheRewardedVideoSkipsIt) {
     };
 
     std::string window;
-    deadline = Clock::now() + std::chrono::seconds(20);
+    auto deadline = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < deadline && window.empty()) window = findWindow();
     ASSERT_FALSE(window.empty()) << "the game window did not appear";
 
@@ -91,7 +86,7 @@ TEST(AdScreenWindow, ClosingTheRewardedVideoSkipsIt) {
     while (Clock::now() < deadline && log.find("\"rewarded_result\"") == std::string::npos)
         log = events();
     stop(game);
-    stop(xvfb);
+    stop(xvfb.pid);
     fs::remove_all(data);
     EXPECT_NE(log.find("\"result\":\"skipped\""), std::string::npos) << log;
     EXPECT_EQ(log.find("\"result\":\"finished\""), std::string::npos) << log;

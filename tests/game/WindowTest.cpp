@@ -66,18 +66,14 @@ TEST(Window, DraggingTheDeliveredRopeOntoPinsSavesIt) {
     ASSERT_EQ(std::system((exe + " prefs set Tutorial int 1 --data-dir " + data.string()).c_str()),
               0);
 
-    const int display = 90 + getpid() % 50;
-    const std::string name = ":" + std::to_string(display);
-    pid_t xvfb = spawn({"Xvfb", name, "-screen", "0", "1080x1920x24", "-nolisten", "tcp"});
-    auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < deadline && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) {
-    }
-    ASSERT_TRUE(fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) << "Xvfb did not start";
+    const pbtest::VirtualDisplay xvfb = pbtest::startVirtualDisplay();
+    ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+    const std::string name = xvfb.name;
     const std::string displayEnv = "DISPLAY=" + name;
     pid_t game = spawn({exe, "--data-dir", data.string()}, {displayEnv});
 
     std::string window;
-    deadline = Clock::now() + std::chrono::seconds(20);
+    auto deadline = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < deadline && window.empty()) {
         window = output(displayEnv +
                         " xdotool search --onlyvisible --name Pinbounce 2>/dev/null | tail -n 1");
@@ -144,7 +140,7 @@ TEST(Window, DraggingTheDeliveredRopeOntoPinsSavesIt) {
                 p.find("\"Rope1Handle2\"") != std::string::npos;
     }
     stop(game);
-    stop(xvfb);
+    stop(xvfb.pid);
     std::string p = prefs();
     fs::remove_all(data);
     EXPECT_TRUE(saved) << p;
