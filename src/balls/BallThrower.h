@@ -1,5 +1,7 @@
 // Owns every ball by level, keeps the throw queue, throws through the rotating throw slots,
-// saves the ball counts every physics step and delivers the ropes the player owns.
+// saves the ball counts every physics step and delivers the ropes the player owns. Every change
+// to the owned balls or the set ropes also saves the counts at once, so a purchase, a merge or
+// a grant reaches the store together with the counts it changed.
 #pragma once
 
 #include <array>
@@ -94,6 +96,8 @@ public:
     static constexpr int kMaxRopes = 200;
 
 private:
+    // Writes the ten ball counts and the set rope count, unless the level is complete.
+    void SaveCounts();
     void Throw();
     void DeliverRope();
     void RestoreRopes();

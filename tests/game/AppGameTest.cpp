@@ -4,19 +4,23 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "../support/Processes.h"
 #include "../support/RunPinbounce.h"
 #include "../support/TempDir.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -84,6 +88,26 @@ std::string boardResources(const TempDir& dir) {
         dir.file(std::string("res/") + kind + "/Level1.json", layout);
     }
     return dir / "res";
+}
+
+// A resources folder of one board whose starting rope stands high at the left edge, off the
+// balls' way: nothing earns in the first seconds, so the store stays untouched.
+std::string quietBoard(const TempDir& dir) {
+    const std::string layout = R"({
+  "children": [
+    {"name": "Pins", "components": [{"type": "Pins", "pins": ["Pins/P0", "Pins/P1"]}],
+     "children": [
+       {"name": "P0", "position": [-5, 9, 0], "components": [{"type": "Pin"}]},
+       {"name": "P1", "position": [-4, 9, 0], "components": [{"type": "Pin"}]}
+     ]},
+    {"name": "StartingRope", "components": [{"type": "StartingRope", "pin1": "Pins/P0", "pin2": "Pins/P1"}]}
+  ]
+})";
+    for (const char* kind : {"LevelData", "LevelDataNew"}) {
+        fs::create_directories(fs::path(dir / "quiet") / kind);
+        dir.file(std::string("quiet/") + kind + "/Level1.json", layout);
+    }
+    return dir / "quiet";
 }
 
 // The value of an int key in what `prefs` prints, or null.
@@ -227,6 +251,92 @@ TEST(PinbounceGame, ScriptedHandleDragMovesTheStartingRope) {
     EXPECT_EQ(savedInt(saved, "Rope0Handle1"), 2) << saved.dump();
     EXPECT_EQ(savedInt(saved, "Rope0Handle2"), 1) << saved.dump();
 }
+
+// --- a kill right after a purchase ----------------------------------------------------------
+
+struct KillCase {
+    const char* name;
+    const char* button;
+    int price;
+    const char* counter;
+    std::array<int, 10> balls;  // owned afterwards, by level
+};
+
+void PrintTo(const KillCase& tested, std::ostream* out) {
+    *out << tested.name;
+}
+
+class PinbounceKilledAfterPurchase : public testing::TestWithParam<KillCase> {};
+
+// The game is stopped dead right after the frame of the purchase: a picture asked for at that
+// game time is written to a pipe that no one reads, so the game waits there, after the frame's
+// end, with the store as that frame left it. The store flushes at the end of that frame, since
+// nothing was written in the second before. Once the purchase shows in the file, the game is
+// killed; what the file holds must then be a whole purchase.
+TEST_P(PinbounceKilledAfterPurchase, LeavesMoneyCounterAndBallsInAgreement) {
+    const KillCase& tested = GetParam();
+    TempDir dir;
+    const std::string data = playedFolder(dir);
+    ASSERT_EQ(runPinbounce({"prefs", "set", "Lvl1BallCount", "int", "3", "--data-dir", data},
+                           dir / "unused")
+                  .exitCode,
+              0);
+    const std::string hold = dir / "hold.png";
+    ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+    // Frames every 1/60 s: the press comes in the frame at 2.2167 s, the release (the purchase)
+    // in the one at 2.2333 s, and the picture is due after that frame.
+    const std::string script =
+        dir.file("buy.jsonl", std::string(R"({"t": 0.5, "action": "key", "key": "Space"})") + "\n" +
+                                  R"({"t": 2.2084, "action": "click", "button": ")" +
+                                  tested.button + "\"}\n");
+    const pid_t game = pbtest::spawn({PINBOUNCE_EXE, "--headless", "--seconds", "30", "--data-dir",
+                                      data, "--script", script, "--resources", quietBoard(dir),
+                                      "--screenshot", hold, "--screenshot-at", "2.225"});
+    ASSERT_GT(game, 0);
+
+    const std::string file = (fs::path(data) / "prefs.db").string();
+    bool onDisk = false;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!onDisk && !ended && std::chrono::steady_clock::now() < deadline) {
+        ended = ::waitpid(game, nullptr, WNOHANG) == game;
+        pb::PreferenceStore store(file, pb::PreferenceStore::Access::ReadOnly);
+        onDisk = store.getInt(tested.counter, 1) == 2;
+        if (!onDisk) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!ended) {
+        ::kill(game, SIGKILL);
+        ::waitpid(game, nullptr, 0);
+    }
+    ASSERT_FALSE(ended) << "the game ended before it was killed";
+    ASSERT_TRUE(onDisk) << tested.counter
+                        << " = 2 never reached the file: " << printPrefs(dir, data).dump();
+
+    {
+        pb::PreferenceStore saved(file, pb::PreferenceStore::Access::ReadOnly);
+        EXPECT_EQ(saved.getInt("Money", -1), 500 - tested.price);
+        for (int level = 1; level <= 10; ++level)
+            EXPECT_EQ(saved.getInt("Lvl" + std::to_string(level) + "BallCount", -1),
+                      tested.balls[static_cast<size_t>(level - 1)])
+                << "level " << level;
+        // Ropes: the starting rope is set, and one rope more is owed per rope bought.
+        EXPECT_EQ(saved.getInt("LoadedRopeCount", -1), 1);
+        EXPECT_EQ(saved.getInt("NewRopeLevel", 1),
+                  std::string(tested.counter) == "NewRopeLevel" ? 2 : 1);
+    }
+    json restarted = headless(dir, data, "0.5", {"--resources", quietBoard(dir)});
+    ASSERT_TRUE(restarted.is_object());
+    EXPECT_EQ(restarted["money"], 500 - tested.price);
+    EXPECT_EQ(restarted["balls"], json(tested.balls)) << restarted.dump();
+    EXPECT_EQ(restarted["ropesSet"], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Purchases, PinbounceKilledAfterPurchase,
+    testing::Values(KillCase{"NewBall", "NewBallButton", 15, "NewBallLevel", {4}},
+                    KillCase{"Merge", "MergeBallButton", 45, "MergeBallLevel", {0, 1}},
+                    KillCase{"NewRope", "NewRopeButton", 112, "NewRopeLevel", {3}}),
+    [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
 
 // --- prefs -----------------------------------------------------------------------------
 
