@@ -12,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -250,6 +252,116 @@ TEST(PinbounceGame, ScriptedHandleDragMovesTheStartingRope) {
     const json saved = printPrefs(dir, data);
     EXPECT_EQ(savedInt(saved, "Rope0Handle1"), 2) << saved.dump();
     EXPECT_EQ(savedInt(saved, "Rope0Handle2"), 1) << saved.dump();
+}
+
+// What a folder holds: each file's name and bytes.
+std::map<std::string, std::string> folderContents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        out[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in),
+                                                 std::istreambuf_iterator<char>()};
+    }
+    return out;
+}
+
+TEST(PinbounceGame, PrefsPrintLeavesACorruptStoreAsItIsAndTheGameMovesItAside) {
+    TempDir dir;
+    const std::string data = dir / "data";
+    fs::create_directories(data);
+    std::string noise(4096, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 37 + 11);
+    dir.file("data/prefs.db", noise);
+    const auto before = folderContents(data);
+
+    Outcome printed = runPinbounce({"prefs", "--data-dir", data}, dir / "unused");
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(json::parse(printed.out, nullptr, false), json::array()) << printed.out;
+    EXPECT_EQ(linesContaining(printed.err, "prefs.db"), 1u) << printed.err;
+    EXPECT_EQ(folderContents(data), before) << "printing changes nothing";
+
+    // The game itself puts the unreadable store aside and starts afresh.
+    ASSERT_TRUE(headless(dir, data, "0.5").is_object());
+    ASSERT_TRUE(fs::exists(data + "/prefs.db.corrupt"));
+    EXPECT_EQ(folderContents(data)["prefs.db.corrupt"], noise);
+}
+
+TEST(PinbounceGame, AnUnwritableDataFolderPlaysItsSavedGameAndLeavesItAsItIs) {
+    TempDir dir;
+    const std::string data = playedFolder(dir);
+    for (const char* set : {"SceneSaved int 3", "Money int 1234", "Lvl1BallCount int 2"}) {
+        std::vector<std::string> args = {"prefs", "set"};
+        std::istringstream words(set);
+        for (std::string w; words >> w;) args.push_back(w);
+        args.insert(args.end(), {"--data-dir", data});
+        ASSERT_EQ(runPinbounce(args, dir / "unused").exitCode, 0) << set;
+    }
+    for (const auto& entry : fs::directory_iterator(data)) ::chmod(entry.path().c_str(), 0444);
+    ::chmod(data.c_str(), 0555);
+    const auto before = folderContents(data);
+
+    Outcome run = runPinbounce({"--headless", "--seconds", "1", "--data-dir", data}, dir / "unused",
+                               /*boundByPermissions=*/true);
+    if (run.exitCode == pbtest::kCannotBind)
+        GTEST_SKIP() << "file permissions cannot be made to bind";
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json summary = lastLineJson(run.out);
+    ASSERT_TRUE(summary.is_object()) << run.out;
+    EXPECT_EQ(summary["level"], 3);
+    EXPECT_EQ(summary["money"], 1234 + summary["earned"].get<int>()) << summary.dump();
+    EXPECT_EQ(summary["balls"][0], 2) << summary.dump();
+    EXPECT_EQ(linesContaining(run.err, "preferences:"), 1u) << run.err;
+    EXPECT_EQ(folderContents(data), before) << "the saved game is never written over";
+
+    Outcome printed = runPinbounce({"prefs", "--data-dir", data}, dir / "unused", true);
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    const json saved = json::parse(printed.out, nullptr, false);
+    EXPECT_EQ(savedInt(saved, "SceneSaved"), 3) << printed.out;
+    EXPECT_EQ(savedInt(saved, "Money"), 1234) << printed.out;
+    EXPECT_TRUE(printed.err.empty()) << printed.err;
+    EXPECT_EQ(folderContents(data), before);
+    ::chmod(data.c_str(), 0755);
+}
+
+// The README shows the saved game as `pinbounce prefs` prints it; each key in its example must
+// have the type the game stores under that key.
+TEST(PinbounceGame, TheReadmeSavedGameExampleShowsTheTypesTheGameStores) {
+    std::ifstream readme(fs::path(PINBOUNCE_RESOURCE_DIR).parent_path() / "README.md");
+    ASSERT_TRUE(readme.good());
+    std::vector<json> example;
+    bool inSection = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("### ")) inSection = line == "### The saved game";
+        if (!inSection || !line.starts_with("  {\"key\"")) continue;
+        if (line.ends_with(",")) line.pop_back();
+        example.push_back(json::parse(line, nullptr, false));
+    }
+    ASSERT_FALSE(example.empty());
+
+    // Two sessions: one runs the offer sequence, so that its step is stored; one completes
+    // the level, so that the level number is.
+    TempDir dir;
+    const std::string offers = playedFolder(dir);
+    const std::string remote =
+        dir.file("remote.json", R"({"UseNewRewards": true, "OfferFrequency": 0.5})");
+    ASSERT_TRUE(headless(dir, offers, "3", {"--remote-config", remote}).is_object());
+    json stored = printPrefs(dir, offers);
+    const std::string completed = dir / "completed";
+    const std::string complete =
+        dir.file("complete.jsonl", R"({"t": 1.0, "action": "key", "key": "C"})"
+                                   "\n");
+    ASSERT_TRUE(headless(dir, completed, "2", {"--script", complete}).is_object());
+    for (const json& e : printPrefs(dir, completed)) stored.push_back(e);
+    for (const json& shown : example) {
+        SCOPED_TRACE(shown.dump());
+        ASSERT_TRUE(shown.is_object());
+        const json* match = nullptr;
+        for (const json& e : stored)
+            if (e["key"] == shown["key"]) match = &e;
+        ASSERT_NE(match, nullptr) << "the session stored no such key: " << stored.dump();
+        EXPECT_EQ(shown["type"], (*match)["type"]);
+        EXPECT_EQ(shown["value"].is_number_integer(), (*match)["type"] == "int");
+    }
 }
 
 // --- a kill right after a purchase ----------------------------------------------------------

@@ -602,30 +602,28 @@ PreferenceStore::OpenOutcome PreferenceStore::readRows(sqlite3* handle, bool& ha
 PreferenceStore::OpenOutcome PreferenceStore::readFile(std::string& why) {
     values_.clear();
     bool hasTable = false;
-    // A file without a log or journal beside it holds everything it has: it is read as
-    // immutable, so SQLite creates no companion files. With one, an ordinary read-only
-    // connection reads the file through it.
-    bool companions = false;
-    for (const char* suffix : {"-wal", "-journal"})
-        companions = companions || occupied(path_ + suffix);
-    {
+    // A file with nothing beside it holds everything it has: it is read as immutable, so
+    // SQLite creates nothing next to it. A log with its index is read through an ordinary
+    // read-only connection. A log without its index, or a journal, is read from copies: a
+    // connection where the file is would create the index, or roll the journal back.
+    const bool log = occupied(path_ + "-wal");
+    const bool journal = occupied(path_ + "-journal");
+    if (!journal && (!log || occupied(path_ + "-shm"))) {
         Db db;
-        const std::string name = companions ? path_ : immutableUri(path_);
+        const std::string name = log ? path_ : immutableUri(path_);
         const int rc = sqlite3_open_v2(
             name.c_str(), &db.handle,
-            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (companions ? 0 : SQLITE_OPEN_URI),
-            nullptr);
+            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (log ? 0 : SQLITE_OPEN_URI), nullptr);
         if (rc != SQLITE_OK) {
             why = errorText(db.handle, rc);
+            if (!log) return OpenOutcome::Unusable;
         } else {
             sqlite3_busy_timeout(db.handle, kBusyTimeoutMs);
             const OpenOutcome outcome = readRows(db.handle, hasTable, why);
-            if (outcome != OpenOutcome::Unusable || !companions) return outcome;
+            // An index that cannot be used here (a read-only folder) leaves the copies.
+            if (outcome != OpenOutcome::Unusable || !log) return outcome;
         }
-        if (!companions) return OpenOutcome::Unusable;
     }
-    // The log's index cannot be made where the file is (a read-only folder): the file and its
-    // log are read from copies in a folder of their own.
     values_.clear();
     std::string pattern = (fs::temp_directory_path() / "pinbounce-prefs-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
