@@ -89,11 +89,12 @@ void BallThrower::Start() {
     bindGroups();
 
     // Saved counts come from the store: a negative one is read as none, and the total is
-    // held to kMaxBalls so a damaged store cannot flood the board. All ten are read before
-    // any ball is made, since making a ball saves the counts.
+    // held to kMaxBalls so a damaged store cannot flood the board. Everything saved is read
+    // before any ball is made, since making a ball saves the counts.
     std::array<int, 10> saved{};
     for (int n = 1; n <= 10; ++n)
         saved[static_cast<size_t>(n - 1)] = pb::prefs().getInt(keys::ballCount(n), n == 1 ? 1 : 0);
+    const int savedRopes = pb::prefs().getInt(keys::kLoadedRopeCount, 0);
     int total = 0;
     bool capped = false;
     for (int n = 1; n <= 10; ++n) {
@@ -114,7 +115,7 @@ void BallThrower::Start() {
         pb::log::warn("BallThrower: saved ball counts exceed " + std::to_string(kMaxBalls) +
                       " balls; the rest are dropped");
 
-    RestoreRopes();
+    RestoreRopes(savedRopes);
     canCreateRope = true;
 
     if (RemoteManager* remote = RemoteManager::instance.get()) {
@@ -207,8 +208,7 @@ void BallThrower::SaveCounts() {
     store.setInt(keys::kLoadedRopeCount, loadedRopeCount);
 }
 
-void BallThrower::RestoreRopes() {
-    int loaded = pb::prefs().getInt(keys::kLoadedRopeCount, 0);
+void BallThrower::RestoreRopes(int loaded) {
     if (loaded > kMaxRopes) {
         pb::log::warn("BallThrower: saved LoadedRopeCount " + std::to_string(loaded) +
                       " is more than a board holds; restoring " + std::to_string(kMaxRopes));

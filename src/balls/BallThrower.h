@@ -100,7 +100,8 @@ private:
     void SaveCounts();
     void Throw();
     void DeliverRope();
-    void RestoreRopes();
+    // Restores `loaded` - 1 ropes, `loaded` being the saved "LoadedRopeCount".
+    void RestoreRopes(int loaded);
     void bindGroups();
     pb::Routine ReopenThrowGate();
     // One extra ball: shown at `at`, grown, then dropped into the board.
