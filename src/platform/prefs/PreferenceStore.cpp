@@ -389,7 +389,7 @@ void PreferenceStore::open() {
         return;
     }
     if (access_ == Access::ReadOnly) {
-        // Nothing to read is no fault here: the store is simply empty.
+        // An absent file reads as an empty store.
         if (!occupied(path_)) return;
         std::string why;
         const OpenOutcome outcome = readFile(why);
