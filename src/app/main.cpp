@@ -69,12 +69,13 @@ int runPrefs(const Options& options) {
     const std::filesystem::path file = std::filesystem::path(options.dataDir) / "prefs.db";
     if (options.prefsAction == PrefsAction::Print) {
         std::error_code ec;
-        // Printing a folder that holds no store creates none.
+        // Printing changes nothing: a folder that holds no store gets none, and a store that
+        // cannot be read is left as it is (the game moves it aside when it starts).
         if (!std::filesystem::exists(file, ec)) {
             std::cout << "[]" << std::endl;
             return 0;
         }
-        pb::PreferenceStore store(file.string());
+        pb::PreferenceStore store(file.string(), pb::PreferenceStore::Access::ReadOnly);
         std::cout << prefsJson(store) << std::endl;
         return 0;
     }

@@ -96,11 +96,16 @@ void BallThrower::Awake() {
 
 void BallThrower::Start() {
     // Saved counts come from the store: a negative one is read as none, and the total is
-    // held to kMaxBalls so a damaged store cannot flood the board.
+    // held to kMaxBalls so a damaged store cannot flood the board. Everything saved is read
+    // before any ball is made, since making a ball saves the counts.
+    std::array<int, 10> saved{};
+    for (int n = 1; n <= 10; ++n)
+        saved[static_cast<size_t>(n - 1)] = pb::prefs().getInt(keys::ballCount(n), n == 1 ? 1 : 0);
+    const int savedRopes = pb::prefs().getInt(keys::kLoadedRopeCount, 0);
     int total = 0;
     bool capped = false;
     for (int n = 1; n <= 10; ++n) {
-        int count = pb::prefs().getInt(keys::ballCount(n), n == 1 ? 1 : 0);
+        int count = saved[static_cast<size_t>(n - 1)];
         if (count < 0) {
             pb::log::warn("BallThrower: saved " + keys::ballCount(n) + " is " +
                           std::to_string(count) + "; read as 0");
@@ -117,7 +122,7 @@ void BallThrower::Start() {
         pb::log::warn("BallThrower: saved ball counts exceed " + std::to_string(kMaxBalls) +
                       " balls; the rest are dropped");
 
-    RestoreRopes();
+    RestoreRopes(savedRopes);
     canCreateRope = true;
 
     if (RemoteManager* remote = RemoteManager::instance.get()) {
@@ -197,6 +202,10 @@ pb::Routine BallThrower::ReopenThrowGate() {
 }
 
 void BallThrower::FixedUpdate() {
+    SaveCounts();
+}
+
+void BallThrower::SaveCounts() {
     // Once the level is complete the wipe has written the next level's counts; keep them.
     if (GameManager* gm = GameManager::instance.get(); gm && gm->levelEnd) return;
     pb::PreferenceStore& store = pb::prefs();
@@ -205,8 +214,7 @@ void BallThrower::FixedUpdate() {
     store.setInt(keys::kLoadedRopeCount, loadedRopeCount);
 }
 
-void BallThrower::RestoreRopes() {
-    int loaded = pb::prefs().getInt(keys::kLoadedRopeCount, 0);
+void BallThrower::RestoreRopes(int loaded) {
     if (loaded > kMaxRopes) {
         pb::log::warn("BallThrower: saved LoadedRopeCount " + std::to_string(loaded) +
                       " is more than a board holds; restoring " + std::to_string(kMaxRopes));
@@ -257,6 +265,7 @@ void BallThrower::DeliverRope() {
 void BallThrower::IsSettedCurentRope(pb::GameObject* checkRope) {
     if (currentRope.refersTo(checkRope)) canCreateRope = true;
     ++loadedRopeCount;
+    SaveCounts();
 }
 
 int BallThrower::FindMaxBallIdex() const {
@@ -283,6 +292,7 @@ void BallThrower::CreateBall(int count, int level) {
         ball->setActive(false);
         if (glowBall && behaviour) behaviour->GlowEffect();
     }
+    SaveCounts();
 }
 
 bool BallThrower::MergeCheck() const {
@@ -338,6 +348,8 @@ void BallThrower::MergeBall() {
         pool.erase(std::remove(pool.begin(), pool.end(), taken), pool.end());
     }
     balls.erase(balls.begin(), balls.begin() + 3);
+    // The merged ball already counts in its group (CreateMergeBall made it).
+    SaveCounts();
 }
 
 pb::Routine BallThrower::CreateMergeBall(int, int level, float time) {
@@ -398,6 +410,7 @@ void BallThrower::CreateMaxBall() {
     tweens.scale(ball->transform(), 0.35f, 1.0f);
     dropIntoBoard(ball, 1.0f);
     if (glowBall && behaviour) behaviour->GlowEffect();
+    SaveCounts();
 }
 
 namespace {
@@ -461,6 +474,7 @@ void BallThrower::dropGiftBall(pb::Vec3 at, int level) {
     pb::GameObject* ball = pb::Instantiate(prefab, args);
     if (auto* behaviour = ball->getComponent<BallBehaviour>()) behaviour->level = level;
     group(level).emplace_back(ball);
+    SaveCounts();
 
     pb::Tweens& tweens = pb::engine().tweens();
     ball->transform()->setLocalScale(pb::Vec3::zero());

@@ -1,5 +1,7 @@
 // Owns every ball by level, keeps the throw queue, throws through the rotating throw slots,
-// saves the ball counts every physics step and delivers the ropes the player owns.
+// saves the ball counts every physics step and delivers the ropes the player owns. Every change
+// to the owned balls or the set ropes also saves the counts at once, so a purchase, a merge or
+// a grant reaches the store together with the counts it changed.
 #pragma once
 
 #include <array>
@@ -93,9 +95,12 @@ public:
     static constexpr int kMaxRopes = 200;
 
 private:
+    // Writes the ten ball counts and the set rope count, unless the level is complete.
+    void SaveCounts();
     void Throw();
     void DeliverRope();
-    void RestoreRopes();
+    // Restores `loaded` - 1 ropes, `loaded` being the saved "LoadedRopeCount".
+    void RestoreRopes(int loaded);
     pb::Routine ReopenThrowGate();
     // One extra ball: shown at `at`, grown, then dropped into the board.
     void dropGiftBall(pb::Vec3 at, int level);

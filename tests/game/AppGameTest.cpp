@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "../support/Processes.h"
 #include "../support/RunPinbounce.h"
 #include "../support/TempDir.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -84,6 +90,26 @@ std::string boardResources(const TempDir& dir) {
         dir.file(std::string("res/") + kind + "/Level1.json", layout);
     }
     return dir / "res";
+}
+
+// A resources folder of one board whose starting rope stands high at the left edge, off the
+// balls' way: nothing earns in the first seconds, so the store stays untouched.
+std::string quietBoard(const TempDir& dir) {
+    const std::string layout = R"({
+  "children": [
+    {"name": "Pins", "components": [{"type": "Pins", "pins": ["Pins/P0", "Pins/P1"]}],
+     "children": [
+       {"name": "P0", "position": [-5, 9, 0], "components": [{"type": "Pin"}]},
+       {"name": "P1", "position": [-4, 9, 0], "components": [{"type": "Pin"}]}
+     ]},
+    {"name": "StartingRope", "components": [{"type": "StartingRope", "pin1": "Pins/P0", "pin2": "Pins/P1"}]}
+  ]
+})";
+    for (const char* kind : {"LevelData", "LevelDataNew"}) {
+        fs::create_directories(fs::path(dir / "quiet") / kind);
+        dir.file(std::string("quiet/") + kind + "/Level1.json", layout);
+    }
+    return dir / "quiet";
 }
 
 // The value of an int key in what `prefs` prints, or null.
@@ -259,6 +285,202 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PinbounceGameOnScreen,
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string("Screen") + info.param;
                          });
+
+// What a folder holds: each file's name and bytes.
+std::map<std::string, std::string> folderContents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        out[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in),
+                                                 std::istreambuf_iterator<char>()};
+    }
+    return out;
+}
+
+TEST(PinbounceGame, PrefsPrintLeavesACorruptStoreAsItIsAndTheGameMovesItAside) {
+    TempDir dir;
+    const std::string data = dir / "data";
+    fs::create_directories(data);
+    std::string noise(4096, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 37 + 11);
+    dir.file("data/prefs.db", noise);
+    const auto before = folderContents(data);
+
+    Outcome printed = runPinbounce({"prefs", "--data-dir", data}, dir / "unused");
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(json::parse(printed.out, nullptr, false), json::array()) << printed.out;
+    EXPECT_EQ(linesContaining(printed.err, "prefs.db"), 1u) << printed.err;
+    EXPECT_EQ(folderContents(data), before) << "printing changes nothing";
+
+    // The game itself puts the unreadable store aside and starts afresh.
+    ASSERT_TRUE(headless(dir, data, "0.5").is_object());
+    ASSERT_TRUE(fs::exists(data + "/prefs.db.corrupt"));
+    EXPECT_EQ(folderContents(data)["prefs.db.corrupt"], noise);
+}
+
+TEST(PinbounceGame, AnUnwritableDataFolderPlaysItsSavedGameAndLeavesItAsItIs) {
+    TempDir dir;
+    const std::string data = playedFolder(dir);
+    for (const char* set : {"SceneSaved int 3", "Money int 1234", "Lvl1BallCount int 2"}) {
+        std::vector<std::string> args = {"prefs", "set"};
+        std::istringstream words(set);
+        for (std::string w; words >> w;) args.push_back(w);
+        args.insert(args.end(), {"--data-dir", data});
+        ASSERT_EQ(runPinbounce(args, dir / "unused").exitCode, 0) << set;
+    }
+    for (const auto& entry : fs::directory_iterator(data)) ::chmod(entry.path().c_str(), 0444);
+    ::chmod(data.c_str(), 0555);
+    const auto before = folderContents(data);
+
+    Outcome run = runPinbounce({"--headless", "--seconds", "1", "--data-dir", data}, dir / "unused",
+                               /*boundByPermissions=*/true);
+    if (run.exitCode == pbtest::kCannotBind)
+        GTEST_SKIP() << "file permissions cannot be made to bind";
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json summary = lastLineJson(run.out);
+    ASSERT_TRUE(summary.is_object()) << run.out;
+    EXPECT_EQ(summary["level"], 3);
+    EXPECT_EQ(summary["money"], 1234 + summary["earned"].get<int>()) << summary.dump();
+    EXPECT_EQ(summary["balls"][0], 2) << summary.dump();
+    EXPECT_EQ(linesContaining(run.err, "preferences:"), 1u) << run.err;
+    EXPECT_EQ(folderContents(data), before) << "the saved game is never written over";
+
+    Outcome printed = runPinbounce({"prefs", "--data-dir", data}, dir / "unused", true);
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    const json saved = json::parse(printed.out, nullptr, false);
+    EXPECT_EQ(savedInt(saved, "SceneSaved"), 3) << printed.out;
+    EXPECT_EQ(savedInt(saved, "Money"), 1234) << printed.out;
+    EXPECT_TRUE(printed.err.empty()) << printed.err;
+    EXPECT_EQ(folderContents(data), before);
+    ::chmod(data.c_str(), 0755);
+}
+
+// The README shows the saved game as `pinbounce prefs` prints it; each key in its example must
+// have the type the game stores under that key.
+TEST(PinbounceGame, TheReadmeSavedGameExampleShowsTheTypesTheGameStores) {
+    std::ifstream readme(fs::path(PINBOUNCE_RESOURCE_DIR).parent_path() / "README.md");
+    ASSERT_TRUE(readme.good());
+    std::vector<json> example;
+    bool inSection = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("### ")) inSection = line == "### The saved game";
+        if (!inSection || !line.starts_with("  {\"key\"")) continue;
+        if (line.ends_with(",")) line.pop_back();
+        example.push_back(json::parse(line, nullptr, false));
+    }
+    ASSERT_FALSE(example.empty());
+
+    // Two sessions: one runs the offer sequence, so that its step is stored; one completes
+    // the level, so that the level number is.
+    TempDir dir;
+    const std::string offers = playedFolder(dir);
+    const std::string remote =
+        dir.file("remote.json", R"({"UseNewRewards": true, "OfferFrequency": 0.5})");
+    ASSERT_TRUE(headless(dir, offers, "3", {"--remote-config", remote}).is_object());
+    json stored = printPrefs(dir, offers);
+    const std::string completed = dir / "completed";
+    const std::string complete =
+        dir.file("complete.jsonl", R"({"t": 1.0, "action": "key", "key": "C"})"
+                                   "\n");
+    ASSERT_TRUE(headless(dir, completed, "2", {"--script", complete}).is_object());
+    for (const json& e : printPrefs(dir, completed)) stored.push_back(e);
+    for (const json& shown : example) {
+        SCOPED_TRACE(shown.dump());
+        ASSERT_TRUE(shown.is_object());
+        const json* match = nullptr;
+        for (const json& e : stored)
+            if (e["key"] == shown["key"]) match = &e;
+        ASSERT_NE(match, nullptr) << "the session stored no such key: " << stored.dump();
+        EXPECT_EQ(shown["type"], (*match)["type"]);
+        EXPECT_EQ(shown["value"].is_number_integer(), (*match)["type"] == "int");
+    }
+}
+
+// --- a kill right after a purchase ----------------------------------------------------------
+
+struct KillCase {
+    const char* name;
+    const char* button;
+    int price;
+    const char* counter;
+    std::array<int, 10> balls;  // owned afterwards, by level
+};
+
+void PrintTo(const KillCase& tested, std::ostream* out) {
+    *out << tested.name;
+}
+
+class PinbounceKilledAfterPurchase : public testing::TestWithParam<KillCase> {};
+
+// The game is stopped dead right after the frame of the purchase: a picture asked for at that
+// game time is written to a pipe that no one reads, so the game waits there, after the frame's
+// end, with the store as that frame left it. The store flushes at the end of that frame, since
+// nothing was written in the second before. Once the purchase shows in the file, the game is
+// killed; what the file holds must then be a whole purchase.
+TEST_P(PinbounceKilledAfterPurchase, LeavesMoneyCounterAndBallsInAgreement) {
+    const KillCase& tested = GetParam();
+    TempDir dir;
+    const std::string data = playedFolder(dir);
+    ASSERT_EQ(runPinbounce({"prefs", "set", "Lvl1BallCount", "int", "3", "--data-dir", data},
+                           dir / "unused")
+                  .exitCode,
+              0);
+    const std::string hold = dir / "hold.png";
+    ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+    // Frames every 1/60 s: the press comes in the frame at 2.2167 s, the release (the purchase)
+    // in the one at 2.2333 s, and the picture is due after that frame.
+    const std::string script =
+        dir.file("buy.jsonl", std::string(R"({"t": 0.5, "action": "key", "key": "Space"})") + "\n" +
+                                  R"({"t": 2.2084, "action": "click", "button": ")" +
+                                  tested.button + "\"}\n");
+    const pid_t game = pbtest::spawn({PINBOUNCE_EXE, "--headless", "--seconds", "30", "--data-dir",
+                                      data, "--script", script, "--resources", quietBoard(dir),
+                                      "--screenshot", hold, "--screenshot-at", "2.225"});
+    ASSERT_GT(game, 0);
+
+    const std::string file = (fs::path(data) / "prefs.db").string();
+    bool onDisk = false;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!onDisk && !ended && std::chrono::steady_clock::now() < deadline) {
+        ended = ::waitpid(game, nullptr, WNOHANG) == game;
+        pb::PreferenceStore store(file, pb::PreferenceStore::Access::ReadOnly);
+        onDisk = store.getInt(tested.counter, 1) == 2;
+        if (!onDisk) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!ended) {
+        ::kill(game, SIGKILL);
+        ::waitpid(game, nullptr, 0);
+    }
+    ASSERT_FALSE(ended) << "the game ended before it was killed";
+    ASSERT_TRUE(onDisk) << tested.counter
+                        << " = 2 never reached the file: " << printPrefs(dir, data).dump();
+
+    {
+        pb::PreferenceStore saved(file, pb::PreferenceStore::Access::ReadOnly);
+        EXPECT_EQ(saved.getInt("Money", -1), 500 - tested.price);
+        for (int level = 1; level <= 10; ++level)
+            EXPECT_EQ(saved.getInt("Lvl" + std::to_string(level) + "BallCount", -1),
+                      tested.balls[static_cast<size_t>(level - 1)])
+                << "level " << level;
+        // Ropes: the starting rope is set, and one rope more is owed per rope bought.
+        EXPECT_EQ(saved.getInt("LoadedRopeCount", -1), 1);
+        EXPECT_EQ(saved.getInt("NewRopeLevel", 1),
+                  std::string(tested.counter) == "NewRopeLevel" ? 2 : 1);
+    }
+    json restarted = headless(dir, data, "0.5", {"--resources", quietBoard(dir)});
+    ASSERT_TRUE(restarted.is_object());
+    EXPECT_EQ(restarted["money"], 500 - tested.price);
+    EXPECT_EQ(restarted["balls"], json(tested.balls)) << restarted.dump();
+    EXPECT_EQ(restarted["ropesSet"], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Purchases, PinbounceKilledAfterPurchase,
+    testing::Values(KillCase{"NewBall", "NewBallButton", 15, "NewBallLevel", {4}},
+                    KillCase{"Merge", "MergeBallButton", 45, "MergeBallLevel", {0, 1}},
+                    KillCase{"NewRope", "NewRopeButton", 112, "NewRopeLevel", {3}}),
+    [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
 
 // --- prefs -----------------------------------------------------------------------------
 

@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "../support/Unprivileged.h"
 #include "platform/core/Log.h"
 
 namespace pb {
@@ -632,22 +633,25 @@ class PreferenceStoreUnusablePlace : public testing::TestWithParam<UnusableCase>
 TEST_P(PreferenceStoreUnusablePlace, WorksInMemoryAfterOneLine) {
     TempFolder folder;
     const std::string path = GetParam().make(folder);
-    if (path.empty()) GTEST_SKIP() << "file permissions do not bind this user";
-    LogCapture logs;
-    {
-        PreferenceStore store(path);
-        EXPECT_FALSE(store.persistent());
-        store.setInt("Coins", 5);
-        store.setString("Name", "Ann");
-        EXPECT_EQ(store.getInt("Coins"), 5);
-        EXPECT_EQ(store.getString("Name"), "Ann");
-        EXPECT_FALSE(store.hasPendingChanges());
-        EXPECT_FALSE(store.flush());
-        store.tick(10.0);
-    }
-    ASSERT_EQ(logs.warnings().size(), 1u) << logs.all();
-    EXPECT_NE(logs.warnings()[0].find(path), std::string::npos) << logs.warnings()[0];
-    EXPECT_FALSE(fs::is_regular_file(path));
+    const int status = pbtest::runBoundByPermissions([&] {
+        LogCapture logs;
+        {
+            PreferenceStore store(path);
+            EXPECT_FALSE(store.persistent());
+            store.setInt("Coins", 5);
+            store.setString("Name", "Ann");
+            EXPECT_EQ(store.getInt("Coins"), 5);
+            EXPECT_EQ(store.getString("Name"), "Ann");
+            EXPECT_FALSE(store.hasPendingChanges());
+            EXPECT_FALSE(store.flush());
+            store.tick(10.0);
+        }
+        ASSERT_EQ(logs.warnings().size(), 1u) << logs.all();
+        EXPECT_NE(logs.warnings()[0].find(path), std::string::npos) << logs.warnings()[0];
+        EXPECT_FALSE(fs::is_regular_file(path));
+    });
+    if (status == pbtest::kCannotBind) GTEST_SKIP() << "file permissions cannot be made to bind";
+    EXPECT_EQ(status, 0) << "the part run under file permissions failed (above)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PreferenceStoreUnusablePlace,
@@ -668,7 +672,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreferenceStoreUnusablePlace,
                                                       }},
                                          UnusableCase{"ReadOnlyFolder",
                                                       [](const TempFolder& f) {
-                                                          if (geteuid() == 0) return std::string();
                                                           fs::create_directories(f / "locked");
                                                           chmod((f / "locked").c_str(), 0500);
                                                           return f / "locked/prefs.db";
@@ -678,7 +681,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreferenceStoreUnusablePlace,
                          });
 
 TEST(PreferenceStoreUnusablePlace, ReadOnlyFileIsLoadedAndKeptInMemory) {
-    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind this user";
     TempFolder folder;
     const std::string path = folder / "prefs.db";
     {
@@ -686,13 +688,164 @@ TEST(PreferenceStoreUnusablePlace, ReadOnlyFileIsLoadedAndKeptInMemory) {
         store.setInt("Coins", 40);
     }
     chmod(path.c_str(), 0400);
+    const std::string bytes = readBytes(path);
+    const int status = pbtest::runBoundByPermissions([&] {
+        LogCapture logs;
+        {
+            PreferenceStore store(path);
+            EXPECT_FALSE(store.persistent());
+            EXPECT_EQ(store.getInt("Coins"), 40);
+            store.setInt("Coins", 41);
+            EXPECT_EQ(store.getInt("Coins"), 41);
+        }
+        EXPECT_EQ(logs.warnings().size(), 1u) << logs.all();
+        EXPECT_EQ(readBytes(path), bytes);
+    });
+    if (status == pbtest::kCannotBind) GTEST_SKIP() << "file permissions cannot be made to bind";
+    EXPECT_EQ(status, 0) << "the part run under file permissions failed (above)";
+}
+
+// --- a saved store that can be read but not written -----------------------------------------
+
+// What a folder holds: each file's name and bytes. The log's index (-shm) is shared memory of
+// the connections, which readers mark as they read; only its presence counts.
+std::map<std::string, std::string> folderContents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        out[name] = name.ends_with("-shm") ? std::string("(index)") : readBytes(entry.path());
+    }
+    return out;
+}
+
+// How a saved store was left in its folder.
+struct LeftCase {
+    const char* name;
+    // Lays a store holding SceneSaved 3, Name "关卡" and Money 77 out at `path`.
+    std::function<void(const TempFolder& scratch, const std::string& path)> make;
+};
+
+const std::map<std::string, Stored> kLeftValues = {
+    {"SceneSaved", 3}, {"Name", std::string("关卡")}, {"Money", 77}};
+
+// The files of a store whose writer is still running (or was killed): Money is only in the log.
+void copyOfALiveStore(const TempFolder& scratch, const std::string& path, bool withIndex) {
+    const std::string live = scratch / "live.db";
+    PreferenceStore store(live);
+    store.setInt("SceneSaved", 3);
+    store.setString("Name", "关卡");
+    ASSERT_TRUE(store.flush());
+    store.setInt("Money", 77);
+    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(fs::exists(live + "-wal"));
+    fs::copy_file(live, path);
+    fs::copy_file(live + "-wal", path + "-wal");
+    if (withIndex) fs::copy_file(live + "-shm", path + "-shm");
+}
+
+const LeftCase kLeftCases[] = {
+    {"ClosedByItsWriter",
+     [](const TempFolder&, const std::string& path) {
+         PreferenceStore store(path);
+         store.setInt("SceneSaved", 3);
+         store.setString("Name", "关卡");
+         store.setInt("Money", 77);
+     }},
+    {"LeftByAKilledWriter", [](const TempFolder& scratch,
+                               const std::string& path) { copyOfALiveStore(scratch, path, true); }},
+    {"LogWithoutItsIndex", [](const TempFolder& scratch,
+                              const std::string& path) { copyOfALiveStore(scratch, path, false); }},
+};
+
+void PrintTo(const LeftCase& tested, std::ostream* out) {
+    *out << tested.name;
+}
+
+std::string leftCaseName(const testing::TestParamInfo<LeftCase>& tested) {
+    return tested.param.name;
+}
+
+class PreferenceStoreInAReadOnlyFolder : public testing::TestWithParam<LeftCase> {};
+
+TEST_P(PreferenceStoreInAReadOnlyFolder, IsReadAsItStandsKeptInMemoryAndNeverWritten) {
+    TempFolder scratch;
+    TempFolder folder;
+    const std::string path = folder / "prefs.db";
+    GetParam().make(scratch, path);
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        chmod(entry.path().c_str(), 0444);
+    chmod(folder.path().c_str(), 0555);
+    const auto before = folderContents(folder.path());
+    const int status = pbtest::runBoundByPermissions([&] {
+        LogCapture logs;
+        {
+            PreferenceStore store(path);
+            EXPECT_FALSE(store.persistent());
+            EXPECT_EQ(contents(store), kLeftValues);
+            store.setInt("Money", 78);
+            EXPECT_EQ(store.getInt("Money"), 78);
+            EXPECT_FALSE(store.flush());
+        }
+        ASSERT_EQ(logs.warnings().size(), 1u) << logs.all();
+        EXPECT_NE(logs.warnings()[0].find(path), std::string::npos) << logs.warnings()[0];
+        EXPECT_EQ(folderContents(folder.path()), before);
+    });
+    if (status == pbtest::kCannotBind) GTEST_SKIP() << "file permissions cannot be made to bind";
+    EXPECT_EQ(status, 0) << "the part run under file permissions failed (above)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreferenceStoreInAReadOnlyFolder, testing::ValuesIn(kLeftCases),
+                         leftCaseName);
+
+// --- a store opened only to read ------------------------------------------------------------
+
+class PreferenceStoreOpenedToRead : public testing::TestWithParam<LeftCase> {};
+
+TEST_P(PreferenceStoreOpenedToRead, ReadsEverythingAndChangesNothingInTheFolder) {
+    TempFolder scratch;
+    TempFolder folder;
+    const std::string path = folder / "prefs.db";
+    GetParam().make(scratch, path);
+    const auto before = folderContents(folder.path());
     LogCapture logs;
-    PreferenceStore store(path);
-    EXPECT_FALSE(store.persistent());
-    EXPECT_EQ(store.getInt("Coins"), 40);
-    store.setInt("Coins", 41);
-    EXPECT_EQ(store.getInt("Coins"), 41);
-    EXPECT_EQ(logs.warnings().size(), 1u) << logs.all();
+    {
+        PreferenceStore store(path, PreferenceStore::Access::ReadOnly);
+        EXPECT_FALSE(store.persistent());
+        EXPECT_EQ(contents(store), kLeftValues);
+        store.setInt("Money", 78);
+        EXPECT_FALSE(store.flush());
+    }
+    EXPECT_TRUE(logs.warnings().empty()) << logs.all();
+    EXPECT_EQ(folderContents(folder.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreferenceStoreOpenedToRead, testing::ValuesIn(kLeftCases),
+                         leftCaseName);
+
+TEST(PreferenceStoreOpenedToRead, LeavesAnUnreadableFileWhereItIsAfterOneLine) {
+    TempFolder folder;
+    const std::string path = folder / "prefs.db";
+    writeBytes(path, noise(4096, 7));
+    const auto before = folderContents(folder.path());
+    LogCapture logs;
+    {
+        PreferenceStore store(path, PreferenceStore::Access::ReadOnly);
+        EXPECT_EQ(store.size(), 0u);
+    }
+    ASSERT_EQ(logs.warnings().size(), 1u) << logs.all();
+    EXPECT_NE(logs.warnings()[0].find(path), std::string::npos) << logs.warnings()[0];
+    EXPECT_EQ(folderContents(folder.path()), before);
+}
+
+TEST(PreferenceStoreOpenedToRead, AnAbsentFileIsAnEmptyStoreAndStaysAbsent) {
+    TempFolder folder;
+    LogCapture logs;
+    {
+        PreferenceStore store(folder / "saves/prefs.db", PreferenceStore::Access::ReadOnly);
+        EXPECT_EQ(store.size(), 0u);
+    }
+    EXPECT_TRUE(logs.warnings().empty()) << logs.all();
+    EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 // --- writes that fail after opening -------------------------------------------------------

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Unprivileged.h"
+
 namespace pbtest {
 
 using nlohmann::json;
@@ -34,8 +36,10 @@ struct Outcome {
 
 // Runs the executable with `args` and its data folder variable set to `dataDir` (a folder the
 // test owns, so no run touches the user's data), reading its output until it ends; a run that
-// outlives the deadline is killed and fails the test.
-inline Outcome runPinbounce(const std::vector<std::string>& args, const std::string& dataDir) {
+// outlives the deadline is killed and fails the test. With `boundByPermissions` the run meets
+// file permissions even when the tests run as root (exit status kCannotBind where it cannot).
+inline Outcome runPinbounce(const std::vector<std::string>& args, const std::string& dataDir,
+                            bool boundByPermissions = false) {
     Outcome result;
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -54,6 +58,7 @@ inline Outcome runPinbounce(const std::vector<std::string>& args, const std::str
 
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (boundByPermissions && !dropFileOverrides()) ::_exit(kCannotBind);
         ::dup2(outPipe[1], STDOUT_FILENO);
         ::dup2(errPipe[1], STDERR_FILENO);
         ::execve(PINBOUNCE_EXE, argv.data(), envp.data());

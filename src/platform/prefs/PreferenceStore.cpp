@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -110,6 +111,27 @@ std::string moveAside(const std::string& path, std::string& error) {
     return target;
 }
 
+// The file as an SQLite URI that opens it as immutable: read without locks, without a log and
+// without creating anything beside it.
+std::string immutableUri(const std::string& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) absolute = path;
+    std::string uri = "file://";
+    constexpr const char* kHex = "0123456789ABCDEF";
+    for (const char c : absolute.string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '%' || c == '?' || c == '#' || byte < 0x20 || byte == 0x7f) {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 // The connection's message when it belongs to `rc` (it names the failing detail), else the
 // generic text of the code.
 std::string errorText(sqlite3* db, int rc) {
@@ -182,7 +204,8 @@ private:
 
 PreferenceStore::PreferenceStore() = default;
 
-PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) {
+PreferenceStore::PreferenceStore(std::string path, Access access)
+    : path_(std::move(path)), access_(access) {
     open();
 }
 
@@ -365,6 +388,19 @@ void PreferenceStore::open() {
         log::warn(std::string(kLogPrefix) + "no file given; preferences are kept in memory only");
         return;
     }
+    if (access_ == Access::ReadOnly) {
+        // An absent file reads as an empty store.
+        if (!occupied(path_)) return;
+        std::string why;
+        const OpenOutcome outcome = readFile(why);
+        if (outcome == OpenOutcome::Unreadable) {
+            log::warn(kLogPrefix + path_ + " is not a readable preference file (" + why +
+                      "); left as it is" + readSummary());
+        } else if (outcome != OpenOutcome::Ready) {
+            log::warn(kLogPrefix + ("cannot read " + path_ + " (" + why + ")"));
+        }
+        return;
+    }
     const fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) {
         std::error_code ec;
@@ -378,7 +414,8 @@ void PreferenceStore::open() {
 
     std::string why;
     OpenOutcome outcome = openFile(why);
-    if (outcome == OpenOutcome::Unreadable) {
+    const bool movingAside = outcome == OpenOutcome::Unreadable;
+    if (movingAside) {
         // Close before renaming, so no handle keeps writing to the moved file.
         db_.reset();
         std::string moveError;
@@ -403,19 +440,39 @@ void PreferenceStore::open() {
             flush();
         }
     }
-    switch (outcome) {
+    if (outcome == OpenOutcome::Ready) return;
+    if (outcome == OpenOutcome::ReadOnly) why = "it is read-only";
+    db_.reset();
+    std::error_code ec;
+    // After a move aside the values read are all there is; the file now at path_ is new.
+    if (movingAside || !fs::is_regular_file(path_, ec)) {
+        disableDisk("cannot open " + path_ + " (" + why + ")");
+        return;
+    }
+    // A saved game that cannot be written (a read-only folder or file) is still played: it is
+    // read as it stands and never written over.
+    std::string readWhy;
+    switch (readFile(readWhy)) {
         case OpenOutcome::Ready:
-            break;
-        case OpenOutcome::ReadOnly:
-            disableDisk(path_ + " is read-only");
-            break;
-        case OpenOutcome::Unusable:
-            disableDisk("cannot open " + path_ + " (" + why + ")");
+            disableDisk("cannot write " + path_ + " (" + why + "); read the " +
+                        std::to_string(values_.size()) +
+                        " saved values and left the file as it is");
             break;
         case OpenOutcome::Unreadable:
-            assert(false && "handled above");
+            disableDisk("cannot write " + path_ + " (" + why +
+                        ") and it is not a readable preference file (" + readWhy +
+                        "); left it as it is" + readSummary());
+            break;
+        default:
+            values_.clear();
+            disableDisk("cannot open " + path_ + " (" + why + "; reading it: " + readWhy + ")");
             break;
     }
+}
+
+std::string PreferenceStore::readSummary() const {
+    return values_.empty() ? std::string()
+                           : "; kept the " + std::to_string(values_.size()) + " values read";
 }
 
 PreferenceStore::OpenOutcome PreferenceStore::openFile(std::string& why) {
@@ -435,69 +492,9 @@ PreferenceStore::OpenOutcome PreferenceStore::openFile(std::string& why) {
     // a file that is moved aside keeps the bytes it had.
     sqlite3_db_config(db.handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-    // The first read of the file: a file that is not a database shows here.
     bool hasTable = false;
-    {
-        OneShot schema(db.handle,
-                       "SELECT coalesce(sum(tbl_name <> 'prefs'), 0),"
-                       " coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master");
-        if (schema.step() != SQLITE_ROW) return fail(schema.error());
-        const bool hasOthers = sqlite3_column_int(schema.get(), 0) > 0;
-        hasTable = sqlite3_column_int(schema.get(), 1) > 0;
-        if (hasOthers && !hasTable) {
-            why = "it holds other tables and no preferences";
-            return OpenOutcome::Unreadable;
-        }
-    }
-
-    if (hasTable) {
-        bool keyIsPrimary = false;
-        bool hasValue = false;
-        int primaryColumns = 0;
-        OneShot columns(db.handle, "SELECT name, pk FROM pragma_table_info('prefs')");
-        while (columns.step() == SQLITE_ROW) {
-            const std::string name = columns.text(0);
-            const int pk = sqlite3_column_int(columns.get(), 1);
-            if (pk > 0) ++primaryColumns;
-            if (name == "key") keyIsPrimary = pk == 1;
-            if (name == "value") hasValue = true;
-        }
-        if (columns.error() != SQLITE_OK) return fail(columns.error());
-        if (!keyIsPrimary || primaryColumns != 1 || !hasValue) {
-            why = "its preference table has an unexpected layout";
-            return OpenOutcome::Unreadable;
-        }
-
-        size_t skipped = 0;
-        OneShot rows(db.handle, "SELECT key, value FROM prefs");
-        while (rows.step() == SQLITE_ROW) {
-            std::string key = rows.text(0);
-            switch (sqlite3_column_type(rows.get(), 1)) {
-                case SQLITE_INTEGER: {
-                    const sqlite3_int64 v = sqlite3_column_int64(rows.get(), 1);
-                    if (v < std::numeric_limits<int32_t>::min() ||
-                        v > std::numeric_limits<int32_t>::max()) {
-                        ++skipped;
-                        break;
-                    }
-                    values_.insert_or_assign(std::move(key), Value(static_cast<int32_t>(v)));
-                    break;
-                }
-                case SQLITE_TEXT:
-                    values_.insert_or_assign(std::move(key),
-                                             Value(std::in_place_type<std::string>, rows.text(1)));
-                    break;
-                default:
-                    ++skipped;
-                    break;
-            }
-        }
-        if (rows.error() != SQLITE_OK) return fail(rows.error());
-        if (skipped > 0) {
-            log::warn(kLogPrefix + path_ + ": ignored " + std::to_string(skipped) +
-                      " stored values that are neither a 32-bit integer nor text");
-        }
-    }
+    const OpenOutcome read = readRows(db.handle, hasTable, why);
+    if (read != OpenOutcome::Ready) return read;
 
     if (sqlite3_db_readonly(db.handle, "main") == 1) return OpenOutcome::ReadOnly;
 
@@ -528,6 +525,132 @@ PreferenceStore::OpenOutcome PreferenceStore::openFile(std::string& why) {
     }
     sqlite3_db_config(db.handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return OpenOutcome::Ready;
+}
+
+PreferenceStore::OpenOutcome PreferenceStore::readRows(sqlite3* handle, bool& hasTable,
+                                                       std::string& why) {
+    const auto fail = [&](int rc) {
+        why = errorText(handle, rc);
+        return isUnreadable(rc) ? OpenOutcome::Unreadable : OpenOutcome::Unusable;
+    };
+    // The first read of the file: a file that is not a database shows here.
+    {
+        OneShot schema(handle,
+                       "SELECT coalesce(sum(tbl_name <> 'prefs'), 0),"
+                       " coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master");
+        if (schema.step() != SQLITE_ROW) return fail(schema.error());
+        const bool hasOthers = sqlite3_column_int(schema.get(), 0) > 0;
+        hasTable = sqlite3_column_int(schema.get(), 1) > 0;
+        if (hasOthers && !hasTable) {
+            why = "it holds other tables and no preferences";
+            return OpenOutcome::Unreadable;
+        }
+    }
+
+    if (hasTable) {
+        bool keyIsPrimary = false;
+        bool hasValue = false;
+        int primaryColumns = 0;
+        OneShot columns(handle, "SELECT name, pk FROM pragma_table_info('prefs')");
+        while (columns.step() == SQLITE_ROW) {
+            const std::string name = columns.text(0);
+            const int pk = sqlite3_column_int(columns.get(), 1);
+            if (pk > 0) ++primaryColumns;
+            if (name == "key") keyIsPrimary = pk == 1;
+            if (name == "value") hasValue = true;
+        }
+        if (columns.error() != SQLITE_OK) return fail(columns.error());
+        if (!keyIsPrimary || primaryColumns != 1 || !hasValue) {
+            why = "its preference table has an unexpected layout";
+            return OpenOutcome::Unreadable;
+        }
+
+        size_t skipped = 0;
+        OneShot rows(handle, "SELECT key, value FROM prefs");
+        while (rows.step() == SQLITE_ROW) {
+            std::string key = rows.text(0);
+            switch (sqlite3_column_type(rows.get(), 1)) {
+                case SQLITE_INTEGER: {
+                    const sqlite3_int64 v = sqlite3_column_int64(rows.get(), 1);
+                    if (v < std::numeric_limits<int32_t>::min() ||
+                        v > std::numeric_limits<int32_t>::max()) {
+                        ++skipped;
+                        break;
+                    }
+                    values_.insert_or_assign(std::move(key), Value(static_cast<int32_t>(v)));
+                    break;
+                }
+                case SQLITE_TEXT:
+                    values_.insert_or_assign(std::move(key),
+                                             Value(std::in_place_type<std::string>, rows.text(1)));
+                    break;
+                default:
+                    ++skipped;
+                    break;
+            }
+        }
+        if (rows.error() != SQLITE_OK) return fail(rows.error());
+        if (skipped > 0) {
+            log::warn(kLogPrefix + path_ + ": ignored " + std::to_string(skipped) +
+                      " stored values that are neither a 32-bit integer nor text");
+        }
+    }
+
+    return OpenOutcome::Ready;
+}
+
+PreferenceStore::OpenOutcome PreferenceStore::readFile(std::string& why) {
+    values_.clear();
+    bool hasTable = false;
+    // A file with nothing beside it holds everything it has: it is read as immutable, so
+    // SQLite creates nothing next to it. A log with its index is read through an ordinary
+    // read-only connection. A log without its index, or a journal, is read from copies: a
+    // connection where the file is would create the index, or roll the journal back.
+    const bool log = occupied(path_ + "-wal");
+    const bool journal = occupied(path_ + "-journal");
+    if (!journal && (!log || occupied(path_ + "-shm"))) {
+        Db db;
+        const std::string name = log ? path_ : immutableUri(path_);
+        const int rc = sqlite3_open_v2(
+            name.c_str(), &db.handle,
+            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (log ? 0 : SQLITE_OPEN_URI), nullptr);
+        if (rc != SQLITE_OK) {
+            why = errorText(db.handle, rc);
+            if (!log) return OpenOutcome::Unusable;
+        } else {
+            sqlite3_busy_timeout(db.handle, kBusyTimeoutMs);
+            const OpenOutcome outcome = readRows(db.handle, hasTable, why);
+            // An index that cannot be used here (a read-only folder) leaves the copies.
+            if (outcome != OpenOutcome::Unusable || !log) return outcome;
+        }
+    }
+    values_.clear();
+    std::string pattern = (fs::temp_directory_path() / "pinbounce-prefs-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        why += "; no folder to read a copy in";
+        return OpenOutcome::Unusable;
+    }
+    const fs::path copyFolder = pattern;
+    const std::string copy = (copyFolder / "prefs.db").string();
+    std::error_code ec;
+    fs::copy_file(path_, copy, ec);
+    for (const char* suffix : {"-wal", "-journal"})
+        if (!ec && occupied(path_ + suffix)) fs::copy_file(path_ + suffix, copy + suffix, ec);
+    OpenOutcome outcome = OpenOutcome::Unusable;
+    if (ec) {
+        why += "; cannot copy it (" + ec.message() + ")";
+    } else {
+        Db db;
+        const int rc = sqlite3_open_v2(copy.c_str(), &db.handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            outcome = readRows(db.handle, hasTable, why);
+        } else {
+            why = errorText(db.handle, rc);
+        }
+    }
+    fs::remove_all(copyFolder, ec);
+    return outcome;
 }
 
 }  // namespace pb

@@ -6,9 +6,13 @@
 // leaves the file at the previous or the next flushed state, never a mix; a delete-all with
 // the writes that follow it therefore lands as one unit.
 //
-// A store whose file cannot be opened or written logs one line and goes on in memory. A file
-// that is not a readable store is moved aside (renamed with a ".corrupt" suffix), never
-// overwritten, and a fresh file is started in its place.
+// A store whose file cannot be opened or written logs one line and goes on in memory; a file
+// that can be read but not written (a read-only folder or file) is read first and never
+// written over. A file that is not a readable store is moved aside (renamed with a ".corrupt"
+// suffix), never overwritten, and a fresh file is started in its place.
+//
+// A read-only store only reads: it creates, moves and writes nothing, not even the companion
+// files SQLite keeps beside a database, and keeps its changes in memory.
 #pragma once
 
 #include <cstdint>
@@ -20,15 +24,19 @@
 #include <variant>
 #include <vector>
 
+struct sqlite3;
+
 namespace pb {
 
 class PreferenceStore {
 public:
     // In memory only: nothing is ever written to disk.
     PreferenceStore();
+    enum class Access { ReadWrite, ReadOnly };
     // Backed by the SQLite file at `path` (created with its folder when absent); its contents
-    // are loaded at once.
-    explicit PreferenceStore(std::string path);
+    // are loaded at once. With `Access::ReadOnly` the file is only read, and an absent file
+    // reads as an empty store.
+    explicit PreferenceStore(std::string path, Access access = Access::ReadWrite);
     ~PreferenceStore();  // flushes
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -78,6 +86,13 @@ private:
     void open();
     // Opens the file at path_ into db_ and loads its rows into values_; `why` says what failed.
     OpenOutcome openFile(std::string& why);
+    // Loads the rows of the file at path_ into values_ (emptied first) without writing or
+    // creating anything beside it; no connection is kept.
+    OpenOutcome readFile(std::string& why);
+    // Loads the rows of an open connection into values_.
+    OpenOutcome readRows(sqlite3* handle, bool& hasTable, std::string& why);
+    // "; kept the N values read", or nothing when none were read.
+    std::string readSummary() const;
     // Writes every pending change in one transaction; returns the SQLite result code.
     int writePending();
     void disableDisk(const std::string& why);
@@ -92,6 +107,7 @@ private:
     // following failures stay quiet until a flush succeeds again.
     bool retryLogged_ = false;
     std::string path_;
+    Access access_ = Access::ReadWrite;
     std::unique_ptr<Db> db_;
 };
 
