@@ -213,34 +213,40 @@ protected:
 };
 
 TEST_F(SideOffersUnderTapToPlay, TheDimmingCoversTheSideOffers) {
-    for (RT type : {RT::money, RT::extraBalls, RT::ballClonerRope, RT::doubleIncome,
-                    RT::infiniteLoop, RT::rainbowBalls})
-        popUp().CreateSideButton(type);
+    const std::vector<RT> types = {RT::money,        RT::extraBalls,   RT::ballClonerRope,
+                                   RT::doubleIncome, RT::infiniteLoop, RT::rainbowBalls};
+    for (RT type : types) popUp().CreateSideButton(type);
     engine->frame(kFrame);
     ASSERT_TRUE(engine->find("TapToPlay"));
     pb::OffscreenRenderer out(1080, 1920);
     ASSERT_TRUE(out.valid());
-    // The lowest offer, where the dimming is deepest: its summed brightness over a grid.
-    const pb::Rect r =
-        side(RT::rainbowBalls)->gameObject()->getComponent<pb::RectTransform>()->worldRect();
+    // Each offer's summed brightness over a grid, from the highest slot to the lowest.
     auto brightness = [&] {
         EXPECT_TRUE(out.render());
-        float sum = 0;
-        for (int i = 1; i < 5; ++i)
-            for (int j = 1; j < 5; ++j) {
-                pb::Vec2 at = pb::canvasToScreen({r.x + r.width * static_cast<float>(i) / 5,
-                                                  r.y + r.height * static_cast<float>(j) / 5});
-                pb::Color c = out.pixel(static_cast<int>(at.x), 1919 - static_cast<int>(at.y));
-                sum += c.r + c.g + c.b;
-            }
-        return sum;
+        std::vector<float> sums;
+        for (RT type : types) {
+            const pb::Rect r =
+                side(type)->gameObject()->getComponent<pb::RectTransform>()->worldRect();
+            float sum = 0;
+            for (int i = 1; i < 5; ++i)
+                for (int j = 1; j < 5; ++j) {
+                    pb::Vec2 at = pb::canvasToScreen({r.x + r.width * static_cast<float>(i) / 5,
+                                                      r.y + r.height * static_cast<float>(j) / 5});
+                    pb::Color c = out.pixel(static_cast<int>(at.x), 1919 - static_cast<int>(at.y));
+                    sum += c.r + c.g + c.b;
+                }
+            sums.push_back(sum);
+        }
+        return sums;
     };
-    const float dimmed = brightness();
+    const std::vector<float> dimmed = brightness();
     engine->input().keyDown(pb::Key::Space);
     engine->frame(kFrame);
     ASSERT_FALSE(engine->find("TapToPlay"));
-    const float lit = brightness();
-    EXPECT_LT(dimmed, lit * 0.85f) << "the offer shows over the dimming";
+    const std::vector<float> lit = brightness();
+    for (size_t i = 0; i < types.size(); ++i)
+        EXPECT_LT(dimmed[i], lit[i] * 0.8f)
+            << "the offer in slot " << i << " shows over the dimming";
 }
 
 }  // namespace

@@ -175,9 +175,11 @@ TEST(ArtPictures, TintedPicturesFollowTheirColourAndWhiteKeepsTheirOwn) {
     }
 }
 
-TEST(ArtPictures, TheTapOverlayDarkensTowardTheBottomAndTheRaysAreLightOnly) {
+TEST(ArtPictures, TheTapOverlayVeilsEverythingDeeperTowardTheBottomAndTheRaysAreLightOnly) {
+    // A veil from the top down, so that nothing on screen stands clear of it.
     PixelImage fade = art::sprite(40, 200, "tap_overlay", Color::black());
-    EXPECT_LE(alphaOf(fade.at(20, 0)), 0.01f);
+    EXPECT_GE(alphaOf(fade.at(20, 0)), 0.45f);
+    EXPECT_LE(alphaOf(fade.at(20, 0)), 0.55f);
     EXPECT_GE(alphaOf(fade.at(20, 199)), 0.75f);
     for (int y = 1; y < 200; ++y) EXPECT_GE(fade.at(20, y) >> 24, fade.at(20, y - 1) >> 24);
     for (uint32_t p : fade.pixels) EXPECT_LE(pixelColor(p).r, 0.15f);

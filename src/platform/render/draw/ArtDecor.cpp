@@ -160,11 +160,12 @@ bool decorSprite(int width, int height, std::string_view name, Color color, Pixe
         return true;
     }
     if (name == "tap_overlay") {
-        // Clear at the top, darkening toward the bottom: text over it reads on any board.
+        // A veil over the whole screen, so that everything under it reads as waiting, deepening
+        // toward the bottom so that text over it reads on any board.
         Color dark = mixc(kNight, color, 0.12f);
         out = paintEach(width, height, [&](float, float y) {
             float t = y / h;
-            return ink(dark, 0.88f * std::pow(smooth(0.0f, 1.0f, t), 1.6f));
+            return ink(dark, 0.5f + 0.45f * std::pow(smooth(0.0f, 1.0f, t), 1.6f));
         });
         return true;
     }

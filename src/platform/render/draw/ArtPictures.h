@@ -38,7 +38,7 @@ PixelImage block(int width, int height, std::string_view look, Color color);
 // pointing hand, index finger up, its fingertip at the middle of the top edge); "gift" and
 // "balloon" (of the colour, or red for white); "icon_reset", "icon_close"; "rays" (soft light
 // rays, no dark, for additive drawing too); "ribbon" (a headline banner of the colour, or red
-// for white); "tap_overlay" (clear at the top, dark at the bottom). Pictures other than bands
+// for white); "tap_overlay" (a veil, deeper at the bottom). Pictures other than bands
 // and fills keep their shape square, centred in a wider rectangle. "dim" and any other name
 // are a plain fill of the colour.
 PixelImage sprite(int width, int height, std::string_view name, Color color);
