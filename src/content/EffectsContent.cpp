@@ -60,7 +60,7 @@ void buildBackground() {
 void buildTapToPlay() {
     auto* root = ui::canvas("TapToPlay", kTapToPlayOrder);
     root->addComponent<playButton>();
-    auto* shade = ui::fill("Overlay", root->transform());
+    auto* shade = ui::screenFill("Overlay", root->transform());
     ui::image(shade, "tap_overlay", {0.08f, 0.06f, 0.2f, 0.55f});
 
     auto* hand = ui::rect("Hand", root->transform(), {0.5f, 0.5f}, {40, -260}, {200, 200});

@@ -123,7 +123,7 @@ BallonOffer* balloonTemplate() {
 // the detail lines and the two buttons.
 void buildPopUp(PopUpManager* popUp) {
     auto* canvas = ui::canvas("PopUpCanvas", kPopUpOrder);
-    auto* panel = ui::fill("PopUpPanel", canvas->transform());
+    auto* panel = ui::screenFill("PopUpPanel", canvas->transform());
     ui::image(panel, "dim", {0.05f, 0.05f, 0.15f, 0.7f});
     auto* card = ui::rect("Card", panel->transform(), {0.5f, 0.5f}, {0, 20}, {880, 1240});
     ui::image(card, "panel", palette::kPanel);

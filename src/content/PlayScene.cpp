@@ -227,7 +227,7 @@ Hud buildHud(pb::Transform* canvas, IncrementalManager* money) {
 pb::GameObject* panel(const char* name, pb::Transform* parent, const char* title,
                       const char* buttonName, const char* buttonLabel, SceneManagement* scenes,
                       void (SceneManagement::*action)(), bool celebrate) {
-    auto* p = ui::fill(name, parent);
+    auto* p = ui::screenFill(name, parent);
     ui::image(p, "dim", palette::kMenuBackdrop);
     if (celebrate) {
         auto* rays = ui::rect("Rays", p->transform(), {0.5f, 0.5f}, {0, 60}, {1400, 1400});

@@ -4,6 +4,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenFill.h"
 
 namespace content::ui {
 
@@ -20,6 +21,12 @@ pb::GameObject* rect(std::string name, pb::Transform* parent, pb::Vec2 anchor, p
 pb::GameObject* fill(std::string name, pb::Transform* parent) {
     auto* go = pb::engine().createObject(std::move(name), parent);
     go->addComponent<pb::RectTransform>()->stretchToParent();
+    return go;
+}
+
+pb::GameObject* screenFill(std::string name, pb::Transform* parent) {
+    pb::GameObject* go = fill(std::move(name), parent);
+    go->addComponent<pb::ScreenFill>();
     return go;
 }
 

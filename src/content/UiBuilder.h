@@ -20,6 +20,9 @@ pb::GameObject* rect(std::string name, pb::Transform* parent, pb::Vec2 anchor, p
                      pb::Vec2 size);
 // A rectangle that covers its whole parent.
 pb::GameObject* fill(std::string name, pb::Transform* parent);
+// A rectangle that covers the whole screen, bars included, under a parent that spans the
+// reference screen: veils and backdrops.
+pb::GameObject* screenFill(std::string name, pb::Transform* parent);
 pb::Image* image(pb::GameObject* go, std::string sprite, pb::Color color,
                  bool pointerTarget = true);
 pb::Text* text(pb::GameObject* go, std::string content, float size, pb::Color color,
