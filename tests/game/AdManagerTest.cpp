@@ -216,10 +216,8 @@ INSTANTIATE_TEST_SUITE_P(TutorialModes, InterstitialGate,
                                            GateRow{2, false, false}, GateRow{2, true, false},
                                            GateRow{-1, false, false}),
                          [](const auto& info) {
-                             const int mode = info.param.tutorialMode;
-                             return (mode < 0 ? "ModeMinus" + std::to_string(-mode)
-                                              : "Mode" + std::to_string(mode)) +
-                                    (info.param.isTutorial ? "InTheTutorial" : "AfterIt");
+                             return gametest::tutorialGateName(info.param.tutorialMode,
+                                                               info.param.isTutorial);
                          });
 
 TEST_F(AdManagerScene, TheClockResumesWhenTheTutorialEnds) {

@@ -24,6 +24,13 @@ namespace gametest {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
+// The name of a case of the tutorial gate: "Mode1InTheTutorial", "ModeMinus1AfterIt".
+inline std::string tutorialGateName(int tutorialMode, bool isTutorial) {
+    return (tutorialMode < 0 ? "ModeMinus" + std::to_string(-tutorialMode)
+                             : "Mode" + std::to_string(tutorialMode)) +
+           (isTutorial ? "InTheTutorial" : "AfterIt");
+}
+
 class PlayScene : public ::testing::Test {
 protected:
     // Values to put in the store before the game starts (the tutorial is done unless a test
