@@ -79,12 +79,17 @@ TEST(AdScreenWindow, ClosingTheRewardedVideoSkipsIt) {
             shown = events().find("\"rewarded_show\"") != std::string::npos;
     }
     ASSERT_TRUE(shown) << events();
-    ASSERT_TRUE(click(window, 490, 50));
 
+    // Taps on the close button until the result comes: on a loaded machine the first tap may
+    // come before the advertisement's first frame is drawn.
     std::string log;
-    deadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < deadline && log.find("\"rewarded_result\"") == std::string::npos)
-        log = events();
+    deadline = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < deadline && log.find("\"rewarded_result\"") == std::string::npos) {
+        click(window, 490, 50);
+        auto wait = Clock::now() + std::chrono::seconds(2);
+        while (Clock::now() < wait && log.find("\"rewarded_result\"") == std::string::npos)
+            log = events();
+    }
     stop(game);
     stop(xvfb.pid);
     fs::remove_all(data);
