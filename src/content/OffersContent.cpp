@@ -7,6 +7,7 @@
 #include "content/UiBuilder.h"
 #include "offers/BallonOffer.h"
 #include "offers/PopUpManager.h"
+#include "offers/RewardFacts.h"
 #include "offers/SidePopUpButtonBehaviour.h"
 #include "offers/SidePopUpLocationBehaviour.h"
 #include "platform/core/Engine.h"
@@ -29,13 +30,6 @@ using pb::Color;
 using pb::Vec2;
 using pb::Vec3;
 
-// Side offer colours, by type: high-level ball, money, extra balls, cloner rope, double
-// income, infinite loop, rainbow balls.
-const Color kSideColors[7] = {
-    {0.62f, 0.36f, 1.0f, 1}, {0.25f, 0.74f, 0.35f, 1}, {0.2f, 0.62f, 1.0f, 1},
-    {1.0f, 0.55f, 0.15f, 1}, {1.0f, 0.78f, 0.1f, 1},   {0.1f, 0.8f, 0.82f, 1},
-    {1.0f, 0.36f, 0.62f, 1},
-};
 constexpr Color kRibbon{1.0f, 0.36f, 0.5f, 1};
 constexpr Color kRays{1.0f, 0.9f, 0.45f, 0.6f};
 constexpr Color kBalloon{1.0f, 0.3f, 0.42f, 1};
@@ -184,22 +178,28 @@ void buildSidePanel(PopUpManager* popUp) {
     SidePopUpButtonBehaviour* pref = sideButtonTemplate();
     pref->transform()->setPosition(popUp->sideLocs.front().get()->transform()->position());
     popUp->sidePopUpPref = pref;
-    for (const Color& color : kSideColors) popUp->buttonColors.push_back(color);
+    // Each side offer's colour, at its entry.
+    for (const RewardFacts& facts : RewardFacts::all()) {
+        if (facts.buttonColour < 0) continue;
+        const auto index = static_cast<size_t>(facts.buttonColour);
+        if (popUp->buttonColors.size() <= index) popUp->buttonColors.resize(index + 1);
+        popUp->buttonColors[index] = facts.sideColour;
+    }
 }
 
 }  // namespace
 
 void buildOffers(const PlaySceneContext& scene) {
     auto* popUp = scene.managers->addComponent<PopUpManager>();
-    popUp->moneySprite = "offer_money";
-    popUp->extraBallsSprite = "offer_extraBalls";
-    popUp->ballClonerRopeSprite = "offer_ballClonerRope";
-    popUp->doubleIncomeSprite = "offer_doubleIncome";
-    popUp->infiniteLoopSprite = "offer_infiniteLoop";
-    popUp->rainbowBallsSprite = "offer_rainbowBalls";
+    // Each offer's painted picture in its field of the pop-up manager.
+    const char* ballPicture = "";
+    for (const RewardFacts& facts : RewardFacts::all()) {
+        if (facts.picture) popUp->*facts.picture = facts.pictureName;
+        if (facts.ballPicture) ballPicture = facts.pictureName;
+    }
     // Levels 2 to 10: one ball picture in each level's colour.
     for (int level = 2; level <= 10; ++level) {
-        popUp->ballSprites.emplace_back("ball_picture");
+        popUp->ballSprites.emplace_back(ballPicture);
         popUp->ballSpriteColors.push_back(palette::ballColor(level));
     }
     buildSidePanel(popUp);

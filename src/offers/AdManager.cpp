@@ -13,6 +13,7 @@
 #include "flow/SceneManagement.h"
 #include "offers/BallonOffer.h"
 #include "offers/PopUpManager.h"
+#include "offers/RewardFacts.h"
 #include "offers/SidePopUpButtonBehaviour.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -189,29 +190,6 @@ void AdManager::tidyOfferSurfaces() {
 }
 
 const char* AdManager::claimEvent(RewardType type) {
-    switch (type) {
-        case RewardType::highLevelBall:
-            return "highlevel_ball_claimed";
-        case RewardType::money:
-            return "giftbox_claimed_money";
-        case RewardType::extraBalls:
-            return "giftbox_claimed_ball";
-        case RewardType::ballClonerRope:
-            return "ball_cloner_ropes_claimed";
-        case RewardType::doubleIncome:
-            return "income_doubled_claimed";
-        case RewardType::incrementalNewRope:
-            return "newrope_rw_claimed";
-        case RewardType::incrementalMergeBall:
-            return "mergeballs_rw_claimed";
-        case RewardType::incrementelNewBall:
-            return "newball_rw_claimed";
-        case RewardType::resetRopes:
-            return "reset_ropes_rw_claimed";
-        case RewardType::infiniteLoop:
-            return "infinite_loop_rw_claimed";
-        case RewardType::rainbowBalls:
-            return "rainbow_balls_rw_claimed";
-    }
-    return "";
+    const RewardFacts* facts = RewardFacts::of(type);
+    return facts ? facts->claimEvent : "";
 }

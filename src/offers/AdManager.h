@@ -50,8 +50,8 @@ public:
     void ResetInterstitialTimer();
     void LoadBanner();
 
-    // The claim event of a reward type ("newball_rw_claimed"); empty for a value outside the
-    // enumeration.
+    // The claim event of a reward type ("newball_rw_claimed"), from the table of reward facts;
+    // empty for a value outside the enumeration.
     static const char* claimEvent(RewardType type);
     // What the money reward grants now: the level multiplier times the offered money, held at
     // the largest 32-bit amount (with one line) rather than wrapping into a loss. The pop-up
@@ -60,7 +60,8 @@ public:
 
 private:
     void showInterstitialNow();
-    // The granting operation of the reward table.
+    // What each reward type grants: the one place a type meets the operation it calls; its
+    // other facts are in the table of reward facts.
     void grant(RewardType type);
     // The side button, the balloon and the pop-up after a granted reward.
     void tidyOfferSurfaces();

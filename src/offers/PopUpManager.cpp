@@ -1,7 +1,6 @@
 #include "offers/PopUpManager.h"
 
 #include <cassert>
-#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
 #include "flow/SceneManagement.h"
+#include "offers/RewardFacts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -24,40 +24,12 @@ namespace {
 
 using RewardType = AdManager::RewardType;
 
-constexpr pb::Color kGreen{0, 1, 0, 1};
 constexpr pb::Color kWhite{1, 1, 1, 1};
-
-// Durations are written in their shortest decimal form: 30 as 30, 7.5 as 7.5.
-std::string seconds(float value) {
-    char buffer[32];
-    // Fixed notation: a long remote duration reads 100000, never 1e+05.
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (ec != std::errc{}) return std::to_string(value);
-    return std::string(buffer, end);
-}
 
 int highestBallLevel() {
     const ReferansHolder* holder = ReferansHolder::instance.get();
     const BallThrower* thrower = holder ? holder->ballThrower.get() : nullptr;
     return thrower ? thrower->FindMaxBallIdex() : 0;
-}
-
-// 4^(level - 1): what one hit of a ball of that level earns.
-double ballWorth(int level) {
-    double worth = 1;
-    for (int i = 1; i < level; ++i) worth *= 4;
-    return worth;
-}
-
-void setText(const pb::Ref<pb::Text>& ref, const std::string& content) {
-    if (pb::Text* text = ref.get()) text->setText(content);
-}
-
-void setText(const pb::Ref<pb::Text>& ref, const std::string& content, pb::Color color) {
-    if (pb::Text* text = ref.get()) {
-        text->setText(content);
-        text->setColor(color);
-    }
 }
 
 }  // namespace
@@ -142,7 +114,7 @@ void PopUpManager::refillSideOffer(std::initializer_list<RewardType> order) {
 }
 
 void PopUpManager::ShowPopUp(RewardType type) {
-    if (!sideFlagKey(type)) {
+    if (const RewardFacts* facts = RewardFacts::of(type); !facts || !facts->hasPopUp) {
         pb::log::warn("pop-up: reward type " + std::to_string(static_cast<int32_t>(type)) +
                       " has no pop-up; nothing shown");
         return;
@@ -187,7 +159,8 @@ void PopUpManager::unlockDecline() {
 }
 
 void PopUpManager::writeContent(RewardType type) {
-    const RemoteManager& remote = RemoteManager::current();
+    const RewardFacts* facts = RewardFacts::of(type);
+    if (!facts) return;
     std::string sprite;
     pb::Color tint = kWhite;
     if (offerPicture(type, sprite, tint)) {
@@ -196,88 +169,30 @@ void PopUpManager::writeContent(RewardType type) {
             picture->setColor(tint);
         }
     }
-    switch (type) {
-        case RewardType::highLevelBall:
-            setText(offeredItemText, "<bounce>解锁新球!");
-            setText(offeredItemDetailText, FormatCash(ballWorth(highestBallLevel())), kGreen);
-            setText(offeredItemExtraDetailText, "你还要一个吗?");
-            break;
-        case RewardType::money:
-            setText(offeredItemText, "<bounce>获得更多钱!");
-            setText(offeredItemDetailText, FormatCash(AdManager::offeredMoneyAmount()), kGreen);
-            setText(offeredItemExtraDetailText, "");
-            break;
-        case RewardType::extraBalls:
-            setText(offeredItemText, "<bounce>获得更多球!");
-            setText(offeredItemDetailText,
-                    "获得 " + std::to_string(remote.offeredBallCount) + " 个球!", kWhite);
-            setText(offeredItemExtraDetailText, "");
-            break;
-        case RewardType::ballClonerRope:
-            setText(offeredItemText, "<bounce>获得克隆绳!");
-            setText(offeredItemDetailText, "");
-            setText(offeredItemExtraDetailText, "");
-            break;
-        case RewardType::doubleIncome:
-            setText(offeredItemText,
-                    "收益X2持续" + seconds(remote.doubleIncomeActiveTime) + " 秒!");
-            setText(offeredItemDetailText, "");
-            setText(offeredItemExtraDetailText, "");
-            break;
-        case RewardType::infiniteLoop:
-            setText(offeredItemText, "<bounce>Get Infinite Loop for " +
-                                         seconds(remote.infiniteLoopActiveTime) + " 秒!");
-            setText(offeredItemDetailText, "");
-            setText(offeredItemExtraDetailText, "");
-            break;
-        case RewardType::rainbowBalls:
-            setText(offeredItemText, "<bounce>Get Rainbow balls for " +
-                                         seconds(remote.rainbowBallsActiveTime) + " 秒!");
-            setText(offeredItemDetailText,
-                    "获得 " + std::to_string(remote.rainbowBallAmount) + " Premium Ball!");
-            setText(offeredItemExtraDetailText, "");
-            break;
-        default:
-            break;
-    }
+    facts->headline.writeTo(offeredItemText.get());
+    facts->detail.writeTo(offeredItemDetailText.get());
+    facts->extraLine.writeTo(offeredItemExtraDetailText.get());
 }
 
 bool PopUpManager::offerPicture(RewardType type, std::string& sprite, pb::Color& tint) const {
     tint = kWhite;
-    switch (type) {
-        case RewardType::highLevelBall: {
-            const int index = highestBallLevel() - 2;
-            if (index < 0 || index >= static_cast<int>(ballSprites.size())) {
-                pb::log::warn("pop-up: no ball picture for level " + std::to_string(index + 2) +
-                              "; the picture is kept");
-                return false;
-            }
-            sprite = ballSprites[static_cast<size_t>(index)];
-            if (index < static_cast<int>(ballSpriteColors.size()))
-                tint = ballSpriteColors[static_cast<size_t>(index)];
-            return true;
-        }
-        case RewardType::money:
-            sprite = moneySprite;
-            return true;
-        case RewardType::extraBalls:
-            sprite = extraBallsSprite;
-            return true;
-        case RewardType::ballClonerRope:
-            sprite = ballClonerRopeSprite;
-            return true;
-        case RewardType::doubleIncome:
-            sprite = doubleIncomeSprite;
-            return true;
-        case RewardType::infiniteLoop:
-            sprite = infiniteLoopSprite;
-            return true;
-        case RewardType::rainbowBalls:
-            sprite = rainbowBallsSprite;
-            return true;
-        default:
+    const RewardFacts* facts = RewardFacts::of(type);
+    if (!facts) return false;
+    if (facts->ballPicture) {
+        const int index = highestBallLevel() - 2;
+        if (index < 0 || index >= static_cast<int>(ballSprites.size())) {
+            pb::log::warn("pop-up: no ball picture for level " + std::to_string(index + 2) +
+                          "; the picture is kept");
             return false;
+        }
+        sprite = ballSprites[static_cast<size_t>(index)];
+        if (index < static_cast<int>(ballSpriteColors.size()))
+            tint = ballSpriteColors[static_cast<size_t>(index)];
+        return true;
     }
+    if (!facts->picture) return false;
+    sprite = this->*facts->picture;
+    return true;
 }
 
 void PopUpManager::GiftBoxPopUp() {
@@ -330,10 +245,10 @@ void PopUpManager::setSidePanelShown(bool shown) {
 // --- side offers -------------------------------------------------------------------
 
 void PopUpManager::LoadSideButtons() {
-    for (RewardType type : {RewardType::highLevelBall, RewardType::money, RewardType::extraBalls,
-                            RewardType::ballClonerRope, RewardType::doubleIncome,
-                            RewardType::infiniteLoop, RewardType::rainbowBalls}) {
-        if (pb::prefs().getInt(sideFlagKey(type), 0) == 1) CreateSideButton(type);
+    // In the order of the types.
+    for (const RewardFacts& facts : RewardFacts::all()) {
+        if (facts.sideFlagKey && pb::prefs().getInt(facts.sideFlagKey, 0) == 1)
+            CreateSideButton(facts.type);
     }
 }
 
@@ -382,50 +297,11 @@ std::string PopUpManager::FormatCash(double Value) {
 }
 
 const char* PopUpManager::sideFlagKey(RewardType type) {
-    switch (type) {
-        case RewardType::highLevelBall:
-            return keys::kPopUpHighLevelBall;
-        case RewardType::money:
-            return keys::kPopUpMoney;
-        case RewardType::extraBalls:
-            return keys::kPopUpExtraBall;
-        case RewardType::ballClonerRope:
-            return keys::kPopUpBallClonerRope;
-        case RewardType::doubleIncome:
-            return keys::kPopUpDoubleIncome;
-        case RewardType::infiniteLoop:
-            return keys::kPopUpInfiniteLoop;
-        case RewardType::rainbowBalls:
-            return keys::kPopUpRainbowBalls;
-        default:
-            return nullptr;
-    }
+    const RewardFacts* facts = RewardFacts::of(type);
+    return facts ? facts->sideFlagKey : nullptr;
 }
 
 const char* PopUpManager::rewardTypeName(RewardType type) {
-    switch (type) {
-        case RewardType::highLevelBall:
-            return "highLevelBall";
-        case RewardType::money:
-            return "money";
-        case RewardType::extraBalls:
-            return "extraBalls";
-        case RewardType::ballClonerRope:
-            return "ballClonerRope";
-        case RewardType::doubleIncome:
-            return "doubleIncome";
-        case RewardType::incrementalNewRope:
-            return "incrementalNewRope";
-        case RewardType::incrementalMergeBall:
-            return "incrementalMergeBall";
-        case RewardType::incrementelNewBall:
-            return "incrementelNewBall";
-        case RewardType::resetRopes:
-            return "resetRopes";
-        case RewardType::infiniteLoop:
-            return "infiniteLoop";
-        case RewardType::rainbowBalls:
-            return "rainbowBalls";
-    }
-    return "unknown";
+    const RewardFacts* facts = RewardFacts::of(type);
+    return facts ? facts->name : "unknown";
 }

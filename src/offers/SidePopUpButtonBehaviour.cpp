@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "flow/RemoteManager.h"
 #include "offers/PopUpManager.h"
+#include "offers/RewardFacts.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -14,33 +14,7 @@
 
 namespace {
 
-using RewardType = AdManager::RewardType;
-
-constexpr pb::Color kGreen{0, 1, 0, 1};
 constexpr pb::Color kWhite{1, 1, 1, 1};
-
-// The entry of `buttonColors` for a side offer type; -1 for the types that are never side
-// offers.
-int colorIndex(RewardType type) {
-    switch (type) {
-        case RewardType::highLevelBall:
-            return 0;
-        case RewardType::money:
-            return 1;
-        case RewardType::extraBalls:
-            return 2;
-        case RewardType::ballClonerRope:
-            return 3;
-        case RewardType::doubleIncome:
-            return 4;
-        case RewardType::infiniteLoop:
-            return 5;
-        case RewardType::rainbowBalls:
-            return 6;
-        default:
-            return -1;
-    }
-}
 
 }  // namespace
 
@@ -52,8 +26,9 @@ void SidePopUpButtonBehaviour::OnEnable() {
 void SidePopUpButtonBehaviour::SetSidePopUpButton() {
     dressed_ = true;
     transform()->setLocalScale(pb::Vec3{0.86f, 0.86f, 0.86f});
-    const int index = colorIndex(_type);
-    if (index < 0) return;
+    const RewardFacts* facts = RewardFacts::of(_type);
+    // The types that are never side offers keep the template's look.
+    if (!facts || !facts->sideFlagKey) return;
     const PopUpManager* popUp = PopUpManager::instance.get();
     if (!popUp) {
         pb::log::warn("side offer: no pop-up manager; the button keeps its look");
@@ -61,30 +36,14 @@ void SidePopUpButtonBehaviour::SetSidePopUpButton() {
     }
 
     if (pb::Image* background = gameObject()->getComponent<pb::Image>()) {
-        if (index < static_cast<int>(popUp->buttonColors.size()))
-            background->setColor(popUp->buttonColors[static_cast<size_t>(index)]);
+        const auto index = static_cast<size_t>(facts->buttonColour);
+        if (index < popUp->buttonColors.size())
+            background->setColor(popUp->buttonColors[index]);
         else
             pb::log::warn("side offer: no button colour " + std::to_string(index));
     }
 
-    if (pb::Text* detail = detailText.get()) {
-        switch (_type) {
-            case RewardType::highLevelBall:
-                detail->setText("One more");
-                break;
-            case RewardType::money:
-                detail->setText(PopUpManager::FormatCash(AdManager::offeredMoneyAmount()));
-                detail->setColor(kGreen);
-                break;
-            case RewardType::extraBalls:
-                detail->setText("+" + std::to_string(RemoteManager::current().offeredBallCount));
-                detail->setColor(kWhite);
-                break;
-            default:
-                detail->setText("");
-                break;
-        }
-    }
+    facts->sideLine.writeTo(detailText.get());
 
     std::string sprite;
     pb::Color tint = kWhite;
