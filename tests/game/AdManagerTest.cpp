@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryReward, RewardTable,
     ::testing::Values(RewardRow{RT::highLevelBall, "highlevel_ball_claimed"},
                       RewardRow{RT::money, "giftbox_claimed_money"},
+                      RewardRow{RT::extraBalls, "giftbox_claimed_ball"},
                       RewardRow{RT::ballClonerRope, "ball_cloner_ropes_claimed"},
                       RewardRow{RT::doubleIncome, "income_doubled_claimed"},
                       RewardRow{RT::incrementalNewRope, "newrope_rw_claimed"},
