@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/RunPinbounce.h"
+#include "../support/TempDir.h"
 #include "looks/Looks.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
@@ -273,6 +275,36 @@ TEST_F(WorldLooks, QuadsCubesAndDiscsShowTheirPictures) {
         // A unit is 48 pixels here, so the piece covers thousands of them.
         EXPECT_GT(differ, 3000u) << c.texture;
         EXPECT_GT(drawn, 3000u) << c.texture;
+    }
+}
+
+// The game as a new player plays it, and from a later level on a screen of another shape:
+// every picture it shows on the way (the tutorial, the board, the shop, the pop-ups, the panels)
+// has a painter, so none is left out of a frame.
+TEST(GamePictures, EveryPictureTheGameShowsHasAPainter) {
+    pbtest::TempDir dir;
+    const std::string script = std::string(PINBOUNCE_RESOURCE_DIR) + "/../scripts/demo-play.jsonl";
+    for (const char* level : {"", "7"}) {
+        const std::string data = dir / (std::string("data") + level);
+        if (*level) {
+            pbtest::Outcome set = pbtest::runPinbounce(
+                {"prefs", "set", "SceneSaved", "int", level, "--data-dir", data}, dir / "unused");
+            ASSERT_EQ(set.exitCode, 0) << set.err;
+        }
+        std::vector<std::string> args = {
+            "--headless", "--seconds", "120",
+            "--data-dir", data,        "--script",
+            script,       "--screen",  *level ? "800x1000" : "540x960"};
+        for (int t = 2; t < 120; t += 6) {
+            args.push_back("--screenshot");
+            args.push_back(dir / ("shot" + std::string(level) + "_" + std::to_string(t) + ".png"));
+            args.push_back("--screenshot-at");
+            args.push_back(std::to_string(t));
+        }
+        pbtest::Outcome run = pbtest::runPinbounce(args, dir / "unused");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (const std::string& line : pbtest::linesOf(run.err))
+            EXPECT_EQ(line.find("pictures:"), std::string::npos) << line;
     }
 }
 
