@@ -261,13 +261,13 @@ std::shared_ptr<const PixelImage> WorldPass::sprite(ArtKind kind, const Material
 }
 
 const art::Painter* WorldPass::painterOf(ArtKind kind, const Material& mat) {
-    // Asked for every ball every frame: remember the answer by material and its texture.
+    // Asked for every ball every frame: remember a painter found by material and its texture
+    // (a name not found is asked again, in case it is registered later).
     if (painters_.size() > 4096) painters_.clear();
     PainterMemo& m = painters_[PainterKey{&mat, kind}];
-    if (!m.known || m.texture != mat.texture) {
+    if (!m.painter || m.texture != mat.texture) {
         m.painter = art::findPainter(kind, mat.texture);
         m.texture = mat.texture;
-        m.known = true;
     }
     return m.painter;
 }

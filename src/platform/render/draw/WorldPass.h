@@ -111,7 +111,6 @@ private:
     struct PainterMemo {
         const art::Painter* painter = nullptr;
         std::string texture;
-        bool known = false;
     };
     std::unordered_map<PainterKey, PainterMemo, PainterHash> painters_;
     std::vector<GameObject*> stack_;
