@@ -1,7 +1,7 @@
 // Drawing a busy board at full size without a window: 1,000 balls with their trails, 20 ropes
 // with their handles and 100 earnings over the pins. The frame is drawn by the renderer into
 // an SDL surface of 1080 x 1920, directly and through SDL's software renderer, and the walk
-// over the scene is measured on its own.
+// over the scene is measured on its own. The pictures are the game's own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "looks/Looks.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -33,6 +34,7 @@ struct Board {
 
     Board() {
         pb::log::setLevel(pb::log::Level::Warn);
+        looks::registerAll();
         pb::GameObject* cam = engine.createObject("Main Camera");
         cam->setTag("MainCamera");
         cam->transform()->setLocalPosition({0, 0, -20});

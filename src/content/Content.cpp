@@ -6,12 +6,14 @@
 #include "content/PlayScene.h"
 #include "content/Templates.h"
 #include "flow/SceneManagement.h"
+#include "looks/Looks.h"
 #include "platform/core/Engine.h"
 
 namespace content {
 
 void registerAll(pb::Engine& engine) {
     registerExecutionOrder();
+    looks::registerAll();
     registerLayoutTypes();
     templates();
     engine.registerScene(kBootScene, buildBootScene);

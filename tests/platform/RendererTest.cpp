@@ -23,6 +23,7 @@
 #include "platform/render/TextMesh.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/draw/OffscreenRenderer.h"
+#include "platform/render/draw/Pictures.h"
 #include "platform/render/draw/Renderer.h"
 #include "platform/render/draw/Screenshot.h"
 #include "platform/render/draw/TextCache.h"
@@ -74,6 +75,10 @@ protected:
         camera = cam->addComponent<Camera>();
         camera->setFieldOfView(53.13f);
         camera->setBackground({top, bottom});
+        // A sprite that is a picture rather than a plain fill.
+        art::registerPainter(ArtKind::Sprite, "card", [](const art::PaintRequest& r) {
+            return art::plainBlock(r.width, r.height, r.color);
+        });
     }
 
     // The background where row y of an output of `height` rows lies.
@@ -267,7 +272,7 @@ TEST_F(Drawing, LinesTrailsBurstsAndGlowsShowUp) {
     auto* line = ropeObject->addComponent<LineRenderer>();
     line->setPositions({{-2, 0, 0}, {0, -0.3f, 0}, {2, 0, 0}});
     line->setWidth(0.3f);
-    line->setMaterial(Material::make("rope", {1, 0.2f, 0.2f}, "rope"));
+    line->setMaterial(Material::make("Rope", {1, 0.2f, 0.2f}));
 
     GameObject* burst = engine.createObject("Splash");
     burst->transform()->setLocalPosition({0, -4, 0});
@@ -394,7 +399,7 @@ TEST_F(Drawing, BrokenPlacementsDrawNothingAndNeverFail) {
     auto* text = engine.createObject("Earn")->addComponent<TextMesh>();
     text->setText("+5");
     text->setFontSize(1e7f);
-    Image* img = image(rect(canvas(), {540, 960}, {nan, 100}), "button", {nan, 1, 1, 1});
+    Image* img = image(rect(canvas(), {540, 960}, {nan, 100}), "card", {nan, 1, 1, 1});
     img->setFillMethod(FillMethod::Radial360);
     img->setFillAmount(0.5f);
     CaptureLog log;
@@ -408,7 +413,7 @@ TEST_F(Drawing, HorizontalFillCoversTheLeftPartOnly) {
     OffscreenRenderer out(1080, 1920);
     GameObject* ui = canvas();
     const Color green{0.1f, 0.8f, 0.2f};
-    for (const char* sprite : {"", "bar_fill"}) {
+    for (const char* sprite : {"", "card"}) {
         GameObject* bar = rect(ui, {540, 960}, {600, 100});
         Image* img = image(bar, sprite, green);
         img->setFillMethod(FillMethod::Horizontal);
@@ -549,7 +554,7 @@ TEST_F(Drawing, MasksClipAndCutoutsDarkenAllButTheHole) {
     hole->addComponent<Mask>()->setShowMaskGraphic(false);
     image(hole, "", Color::white());
     auto* shade = rect(hole, {700, 700}, {200, 200})->addComponent<CutoutImage>();
-    shade->setSprite("dim");
+    shade->setSprite("");
     shade->setColor(dark);
     ASSERT_TRUE(out.render());
     outputOfCanvas({700, 700}, out, x, y);
@@ -666,7 +671,7 @@ TEST(TextCache, AMissingFontLogsOnceAndFallsBack) {
 TEST_F(Drawing, OnlyAChangedPictureIsDrawnAgain) {
     MeshRenderer* ball = sphere({1, 2, 0}, {0.9f, 0.5f, 0.1f});
     GameObject* ui = canvas();
-    image(rect(ui, {300, 300}, {200, 100}), "button", {0.2f, 0.5f, 1.0f});
+    image(rect(ui, {300, 300}, {200, 100}), "card", {0.2f, 0.5f, 1.0f});
     Text* text = rect(ui, {540, 960}, {1000, 200})->addComponent<Text>();
     text->setText("ABC");
     OffscreenRenderer out(270, 480);
@@ -697,7 +702,7 @@ TEST_F(Drawing, OnlyAChangedPictureIsDrawnAgain) {
 
 TEST_F(Drawing, ThroughAnSdlSoftwareRendererTheFrameIsTheSame) {
     sphere({1, 2, 0}, {0.9f, 0.5f, 0.1f});
-    image(rect(canvas(), {300, 300}, {200, 100}), "button", {0.2f, 0.5f, 1.0f});
+    image(rect(canvas(), {300, 300}, {200, 100}), "card", {0.2f, 0.5f, 1.0f});
     OffscreenRenderer direct(540, 960);
     OffscreenRenderer viaSdl(540, 960, OffscreenRenderer::Path::ThroughSoftwareRenderer);
     ASSERT_TRUE(direct.render());

@@ -1,16 +1,15 @@
 #include "platform/render/draw/Art.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <functional>
-
-#include "platform/render/draw/ArtPictures.h"
 
 namespace pb {
 
 namespace {
 // Pictures larger than this (a sprite stretched over a whole screen by mistake) are refused
-// rather than painted: the drawing falls back to a plain fill.
+// rather than painted.
 constexpr int kMaxSide = 4096;
 }  // namespace
 
@@ -54,30 +53,19 @@ std::shared_ptr<const PixelImage> Art::get(ArtKind kind, std::string_view name, 
         return it->second->image;
     }
 
+    const art::Painter* painter = art::findPainter(kind, name);
+    if (!painter || !painter->paint) return nullptr;
     // Paint from the quantised key, so equal keys give equal pictures.
-    Color c{static_cast<float>((probe_.rgb >> 16) & 0xFF) / 255.0f,
-            static_cast<float>((probe_.rgb >> 8) & 0xFF) / 255.0f,
-            static_cast<float>(probe_.rgb & 0xFF) / 255.0f, 1};
-    float scroll = static_cast<float>(probe_.phase) / kPhases;
-    float glow = static_cast<float>(probe_.emission) / 20.0f;
-    PixelImage picture;
-    switch (kind) {
-        case ArtKind::Ball:
-            picture = art::ball(width, name, c, scroll, glow);
-            break;
-        case ArtKind::Disc:
-            picture = art::disc(width, name, c, scroll, glow);
-            break;
-        case ArtKind::Block:
-            picture = art::block(width, height, name, c);
-            break;
-        case ArtKind::Sprite:
-            picture = art::sprite(width, height, name, c);
-            break;
-        case ArtKind::Halo:
-            picture = art::halo(width);
-            break;
-    }
+    art::PaintRequest request;
+    request.width = width;
+    request.height = height;
+    request.color = {static_cast<float>((probe_.rgb >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((probe_.rgb >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(probe_.rgb & 0xFF) / 255.0f, 1};
+    request.scroll = static_cast<float>(probe_.phase) / kPhases;
+    request.emission = static_cast<float>(probe_.emission) / 20.0f;
+    PixelImage picture = painter->paint(request);
+    assert(picture.width == width && picture.height == height && "a painter paints the size asked");
     auto image = std::make_shared<const PixelImage>(std::move(picture));
     entries_.push_front({probe_, image});
     index_.emplace(probe_, entries_.begin());

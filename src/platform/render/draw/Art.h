@@ -1,5 +1,6 @@
-// The pictures the renderer draws with, painted once per look, size and colour and kept for
-// later frames (least recently used ones go first once the cache holds more than its budget).
+// The pictures the renderer draws with, painted once per look, size and colour by the painters
+// registered by name (Pictures.h) and kept for later frames (least recently used ones go first
+// once the cache holds more than its budget).
 //
 // Colours are baked in (only their red, green and blue: the drawing applies alpha, so fades
 // cost nothing). Sizes are whole pixels, exactly as drawn, so a picture is copied one to one.
@@ -13,21 +14,21 @@
 #include <unordered_map>
 
 #include "platform/math/Vector.h"
+#include "platform/render/draw/Pictures.h"
 #include "platform/render/draw/PixelImage.h"
 
 namespace pb {
 
-enum class ArtKind : uint8_t { Ball, Disc, Block, Sprite, Halo };
-
 class Art {
 public:
-    // Steps of a looping scroll or turn (a rainbow's bands, a portal's swirl).
+    // Steps of a looping scroll or turn (bands that slide, a swirl that turns).
     static constexpr int kPhases = 32;
 
     explicit Art(size_t byteBudget = size_t{96} << 20);
 
     // The picture of `name` as `kind` at `width` x `height` pixels. `phase` (0 to kPhases - 1)
-    // picks the step of a scrolling look; `emission` 0 to 1.
+    // picks the step of a scrolling look; `emission` 0 to 1. None for a name no painter is
+    // registered for, a plain fill, or a size beyond any screen.
     std::shared_ptr<const PixelImage> get(ArtKind kind, std::string_view name, int width,
                                           int height, Color color, int phase = 0,
                                           float emission = 0);

@@ -6,7 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/render/draw/Art.h"
-#include "platform/render/draw/ArtPictures.h"
+#include "platform/render/draw/Pictures.h"
 #include "platform/render/draw/TextCache.h"
 #include "platform/render/draw/TextPainter.h"
 #include "platform/render/draw/ViewMapping.h"
@@ -184,9 +184,11 @@ void UiPass::drawImage(const Image& image, const Box& box, const State& state) {
 
 void UiPass::drawPicture(const Image& image, const Box& given, Color color) {
     const std::string& sprite = image.sprite();
+    const art::Painter* painter = art::findPainter(ArtKind::Sprite, sprite);
+    if (!painter) return;
     Box b = given;
-    if (sprite == "dim") {
-        // A darkening over the whole reference screen covers the bars beside it too.
+    if (painter->hints.reachesOverBars) {
+        // Over the whole reference screen, it covers the bars beside it too.
         Vec2 lo = view_->fromCanvas({0, 0}), hi = view_->fromCanvas(Canvas::referenceSize());
         if (b.x0 <= std::min(lo.x, hi.x) + 1 && b.x1 >= std::max(lo.x, hi.x) - 1 &&
             b.y0 <= std::min(lo.y, hi.y) + 1 && b.y1 >= std::max(lo.y, hi.y) - 1)
@@ -202,7 +204,7 @@ void UiPass::drawPicture(const Image& image, const Box& given, Color color) {
     float x0 = std::round(b.x0), y0 = std::round(b.y0);
     int iw = std::max(1, static_cast<int>(std::lround(w)));
     int ih = std::max(1, static_cast<int>(std::lround(h)));
-    if (art::isPaintedSprite(sprite)) picture = art_.get(ArtKind::Sprite, sprite, iw, ih, color);
+    if (painter->paint) picture = art_.get(ArtKind::Sprite, sprite, iw, ih, color);
     float fw = static_cast<float>(iw), fh = static_cast<float>(ih);
     Color fade = Color::white().withAlpha(color.a);
 

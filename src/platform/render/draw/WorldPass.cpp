@@ -12,8 +12,9 @@
 #include "platform/render/TextMesh.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/render/draw/Art.h"
-#include "platform/render/draw/ArtPictures.h"
 #include "platform/render/draw/DrawList.h"
+#include "platform/render/draw/LineLooks.h"
+#include "platform/render/draw/Pictures.h"
 #include "platform/render/draw/TextCache.h"
 #include "platform/render/draw/TextPainter.h"
 #include "platform/render/draw/ViewMapping.h"
@@ -76,9 +77,6 @@ uint32_t hash32(uint32_t x) {
     x ^= x >> 16;
     return x;
 }
-
-const Color kNotchOutline{0.14f, 0.12f, 0.3f, 0.85f};
-const Color kNotch{0.3f, 0.62f, 1.0f, 1};
 
 }  // namespace
 
@@ -262,6 +260,31 @@ std::shared_ptr<const PixelImage> WorldPass::sprite(ArtKind kind, const Material
     return m.image;
 }
 
+const art::Painter* WorldPass::painterOf(ArtKind kind, const Material& mat) {
+    // Asked for every ball every frame: remember a painter found by material and its texture
+    // (a name not found is asked again, in case it is registered later).
+    if (painters_.size() > 4096) painters_.clear();
+    PainterMemo& m = painters_[PainterKey{&mat, kind}];
+    if (!m.painter || m.texture != mat.texture) {
+        m.painter = art::findPainter(kind, mat.texture);
+        m.texture = mat.texture;
+    }
+    return m.painter;
+}
+
+int WorldPass::phaseFor(const art::DrawHints& hints, const Material& mat) const {
+    switch (hints.scroll) {
+        case art::Scroll::None:
+            break;
+        case art::Scroll::WithTextureOffset:
+            return phaseOf(mat.mainTextureOffset.x);
+        case art::Scroll::WithTime:
+            return static_cast<int>(std::fmod(time_ * static_cast<double>(hints.phasesPerSecond),
+                                              static_cast<double>(Art::kPhases)));
+    }
+    return 0;
+}
+
 void WorldPass::drawMesh(MeshRenderer& mesh) {
     const Material& mat = mesh.sharedMaterial() ? *mesh.sharedMaterial() : defaultMaterial();
     Transform* t = mesh.transform();
@@ -272,40 +295,42 @@ void WorldPass::drawMesh(MeshRenderer& mesh) {
     float ppu = view_->pixelsPerUnit(depth);
     Blend blend = mat.additive ? Blend::Additive : Blend::Normal;
     Color fade = Color::white().withAlpha(mat.color.a);
-    const std::string& look = mat.texture;
 
     switch (mesh.shape()) {
         case MeshShape::Sphere: {
+            const art::Painter* painter = painterOf(ArtKind::Ball, mat);
+            if (!painter) return;
             int size = std::max(1, static_cast<int>(std::lround(maxScale(scl) * ppu)));
             float x0 = std::round(c.x - static_cast<float>(size) * 0.5f);
             float y0 = std::round(c.y - static_cast<float>(size) * 0.5f);
             float s = static_cast<float>(size);
             if (outside(*list_, x0, y0, x0 + s, y0 + s)) return;
-            int phase = look == "rainbow" ? phaseOf(mat.mainTextureOffset.x) : 0;
+            int phase = phaseFor(painter->hints, mat);
             list_->blit(sprite(ArtKind::Ball, mat, size, size, phase), x0, y0, x0 + s, y0 + s, fade,
                         blend);
             return;
         }
         case MeshShape::Disc: {
+            const art::Painter* painter = painterOf(ArtKind::Disc, mat);
+            if (!painter) return;
+            const art::DrawHints& hints = painter->hints;
             float diameter = maxScale(scl) * ppu;
-            int size =
-                std::max(1, static_cast<int>(std::lround(diameter * art::discPadding(look))));
+            int size = std::max(1, static_cast<int>(std::lround(diameter * hints.padding)));
             float x0 = std::round(c.x - static_cast<float>(size) * 0.5f);
             float y0 = std::round(c.y - static_cast<float>(size) * 0.5f);
             float s = static_cast<float>(size);
             if (outside(*list_, x0, y0, x0 + s, y0 + s)) return;
-            // A portal's swirl turns once every two seconds of game time.
-            int phase = look == "portal" ? static_cast<int>(std::fmod(time_ * 16.0, 32.0)) : 0;
+            int phase = phaseFor(hints, mat);
             list_->blit(sprite(ArtKind::Disc, mat, size, size, phase), x0, y0, x0 + s, y0 + s, fade,
                         blend);
-            if (look == "handle") {
-                // The notch turns with the object about the view axis.
+            if (const auto& mark = hints.rimMark) {
+                // The mark turns with the object about the view axis.
                 float a = t->rotation().planarAngleDegrees() * kDeg2Rad;
-                Vec2 at = c + Vec2{std::cos(a), -std::sin(a)} * (diameter * 0.5f * 0.79f);
-                float r = std::max(1.0f, diameter * 0.5f * 0.13f);
-                list_->circle(at, r + std::max(1.0f, diameter * 0.025f),
-                              kNotchOutline.withAlpha(kNotchOutline.a * mat.color.a));
-                list_->circle(at, r, kNotch.withAlpha(mat.color.a));
+                Vec2 at = c + Vec2{std::cos(a), -std::sin(a)} * (diameter * 0.5f * mark->at);
+                float r = std::max(1.0f, diameter * 0.5f * mark->radius);
+                list_->circle(at, r + std::max(1.0f, diameter * mark->outline),
+                              mark->outlineColor.withAlpha(mark->outlineColor.a * mat.color.a));
+                list_->circle(at, r, mark->color.withAlpha(mark->color.a * mat.color.a));
             }
             return;
         }
@@ -423,10 +448,12 @@ void WorldPass::drawLine(LineRenderer& line) {
     if (points_.size() < 2) return;
     const Material* mat = line.material().get();
     Color color = times(mat ? mat->color : Color::white(), line.color());
-    strokeLine(mat ? mat->texture.c_str() : "", color, mat ? mat->mainTextureOffset.x : 0.0f);
+    const art::LineLook* look = art::findLineLook(mat ? std::string_view(mat->texture) : "");
+    if (!look) return;
+    strokeLine(*look, color, mat ? mat->mainTextureOffset.x : 0.0f);
 }
 
-void WorldPass::strokeLine(const char* texture, Color color, float scroll) {
+void WorldPass::strokeLine(const art::LineLook& look, Color color, float scroll) {
     // A smooth curve through the points: a few steps of a Catmull-Rom spline per segment.
     size_t n = points_.size();
     smooth_.clear();
@@ -461,28 +488,19 @@ void WorldPass::strokeLine(const char* texture, Color color, float scroll) {
             list_->circle(smooth_[k], std::max(0.5f, 0.5f * smoothWidths_[k] * widthFactor), c);
         }
     };
-    std::string_view look(texture);
-    if (look == "rope") {
-        layer(1.0f, darker(color, 0.62f));
-        layer(0.7f, color);
-        layer(0.22f, lighter(color, 0.45f).withAlpha(color.a * 0.6f));
-        return;
-    }
-    if (look != "rope_cloner") {
-        layer(1.0f, color);
-        return;
-    }
-    layer(1.0f, darker(color, 0.5f));
-    layer(0.72f, color);
-    // Chevrons slide along the rope with the texture offset, one every few widths.
+    for (const art::LineLayer& l : look.layers)
+        layer(l.width, lighter(darker(color, l.darken), l.lighten).withAlpha(color.a * l.alpha));
+    const art::LineChevrons& chevrons = look.chevrons;
+    if (chevrons.spacing <= 0) return;
+    // Chevrons slide along the line with the texture offset, one every few widths.
     float total = 0, widthSum = 0;
     for (size_t k = 0; k + 1 < m; ++k) total += (smooth_[k + 1] - smooth_[k]).length();
     for (float w : smoothWidths_) widthSum += w;
     float width = widthSum / static_cast<float>(m);
     if (total <= 0 || width < 1) return;
-    float period = std::max(6.0f, width * 2.6f);
+    float period = std::max(6.0f, width * chevrons.spacing);
     float phase = frac(scroll);
-    Color mark = lighter(color, 0.75f).withAlpha(color.a * 0.9f);
+    Color mark = lighter(color, chevrons.lighten).withAlpha(color.a * chevrons.alpha);
     size_t seg = 0;
     float segStart = 0;
     for (float at = (1 - phase) * period * 0.999f; at < total; at += period) {

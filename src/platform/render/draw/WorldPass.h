@@ -17,6 +17,7 @@
 
 #include "platform/math/Vector.h"
 #include "platform/render/draw/Art.h"
+#include "platform/render/draw/Pictures.h"
 
 namespace pb {
 
@@ -32,6 +33,9 @@ class TextMesh;
 class ParticleSystem;
 class Glow;
 struct ViewMapping;
+namespace art {
+struct LineLook;
+}
 
 class WorldPass {
 public:
@@ -57,6 +61,10 @@ private:
 
     std::shared_ptr<const PixelImage> sprite(ArtKind kind, const Material& mat, int w, int h,
                                              int phase);
+    // The painter of the material's texture as `kind`, or none (nothing is drawn).
+    const art::Painter* painterOf(ArtKind kind, const Material& mat);
+    // The step of a scrolling look, as its hints say.
+    int phaseFor(const art::DrawHints& hints, const Material& mat) const;
     void drawMesh(MeshRenderer& mesh);
     void drawLine(LineRenderer& line);
     void drawTrail(TrailRenderer& trail);
@@ -64,8 +72,8 @@ private:
     void drawText(TextMesh& text);
     void drawParticles(ParticleSystem& ps);
     void drawGlow(Glow& glow);
-    // The line through points_ / widths_ (output pixels), smoothed, in the look of `texture`.
-    void strokeLine(const char* texture, Color color, float scroll);
+    // The line through points_ / widths_ (output pixels), smoothed, in `look`.
+    void strokeLine(const art::LineLook& look, Color color, float scroll);
 
     Art& art_;
     TextCache& text_;
@@ -90,6 +98,21 @@ private:
         std::string texture;
     };
     std::unordered_map<MemoKey, Memo, MemoHash> memo_;
+    struct PainterKey {
+        const Material* material = nullptr;
+        ArtKind kind = ArtKind::Ball;
+        bool operator==(const PainterKey&) const = default;
+    };
+    struct PainterHash {
+        size_t operator()(const PainterKey& k) const {
+            return std::hash<const void*>()(k.material) ^ static_cast<size_t>(k.kind);
+        }
+    };
+    struct PainterMemo {
+        const art::Painter* painter = nullptr;
+        std::string texture;
+    };
+    std::unordered_map<PainterKey, PainterMemo, PainterHash> painters_;
     std::vector<GameObject*> stack_;
     // Scratch for lines and trails, kept between frames.
     std::vector<Vec2> points_;

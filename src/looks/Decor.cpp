@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/draw/ArtPaint.h"
+#include "looks/LookPaint.h"
 
-namespace pb::art::paint {
+namespace looks {
 
 namespace {
 
@@ -172,4 +172,4 @@ bool decorSprite(int width, int height, std::string_view name, Color color, Pixe
     return false;
 }
 
-}  // namespace pb::art::paint
+}  // namespace looks

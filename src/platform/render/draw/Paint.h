@@ -1,12 +1,11 @@
-// The shared tools of the painted pictures (ArtPictures.cpp and the files beside it): colours
-// while painting, signed distances, the light of every picture and the shaded ball surface.
-// Unit spaces have y down, as the pixels.
+// A small toolkit for pictures painted in code, pixel by pixel: colours while painting,
+// premultiplied paints and their layering, coverage from signed distances, and the distances
+// to common shapes. Unit spaces have y down, as the pixels.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "platform/math/Vector.h"
@@ -120,30 +119,10 @@ inline V3 norm3(V3 v) {
     return l > 0 ? V3{v.x / l, v.y / l, v.z / l} : V3{0, 0, 1};
 }
 
-// The one light of every picture: from the upper left, in front.
-inline const V3 kLight = norm3({-0.45f, 0.6f, 0.66f});
-inline const V3 kHalf = norm3({kLight.x, kLight.y, kLight.z + 1});
-
-inline const Color kOutline{0.14f, 0.12f, 0.3f, 1};
-inline const Color kCream{1.0f, 0.97f, 0.9f, 1};
-
 // A ring's cover in pixels: between inner and outer radii (unit) of a disc of radius r px.
 inline float ringCover(float dist, float inner, float outer, float r) {
     return std::min(cover((dist - outer) * r), cover((inner - dist) * r));
 }
-
-enum class BallLook { Plain, Stripe, Gem, Rainbow, Stone };
-
-inline BallLook ballLook(std::string_view look) {
-    if (look == "ball_stripe") return BallLook::Stripe;
-    if (look == "ball_gem") return BallLook::Gem;
-    if (look == "rainbow") return BallLook::Rainbow;
-    if (look == "obstacle") return BallLook::Stone;
-    return BallLook::Plain;
-}
-
-// The colour of a ball's surface at unit position (dx, dy) (y down), before the edge.
-Color ballSurface(float dx, float dy, BallLook look, Color base, float scroll, float emission);
 
 // --- more shapes -----------------------------------------------------------------------------
 
@@ -233,44 +212,5 @@ private:
     std::vector<Vec2> points_;
     Vec2 lo_{1e9f, 1e9f}, hi_{-1e9f, -1e9f};
 };
-
-// A shaded ball of radius `rad` (unit) at (cx, cy), at unit position (ux, uy) of a picture with
-// `s` pixels to the unit.
-inline P ballPaint(float ux, float uy, float cx, float cy, float rad, Color color, float s,
-                   BallLook look = BallLook::Plain, float scroll = 0) {
-    float bx = (ux - cx) / rad, by = (uy - cy) / rad;
-    float d = std::sqrt(bx * bx + by * by);
-    float c = cover((d - 1) * rad * s);
-    if (c <= 0) return P{};
-    return ink(ballSurface(bx, by, look, color, scroll, 0), c);
-}
-// The soft shadow a round shape of radius `rad` at (cx, cy) throws a little down and right.
-inline P ballShadow(float ux, float uy, float cx, float cy, float rad, float s,
-                    float strength = 0.22f) {
-    float d = sdCircle(ux, uy, cx + rad * 0.06f, cy + rad * 0.14f, rad);
-    float soft = std::max(rad * 0.12f, 1.0f / s);
-    return ink(Color::black(), strength * smooth(soft, -soft, d));
-}
-
-// The colour a tinted picture is painted in: white, the colour of an untinted image, leaves
-// the picture its own colour.
-inline Color orNatural(Color given, Color natural) {
-    return given.r > 0.98f && given.g > 0.98f && given.b > 0.98f ? natural : given;
-}
-
-inline const Color kGold{1.0f, 0.78f, 0.22f, 1};
-inline const Color kGreen{0.3f, 0.85f, 0.4f, 1};
-
-// Pictures painted in the files beside ArtPictures.cpp. The sprite painters answer false and
-// leave `out` alone for a name that is not theirs.
-bool offerSprite(int width, int height, std::string_view name, Color color, PixelImage& out);
-bool decorSprite(int width, int height, std::string_view name, Color color, PixelImage& out);
-// A pointing hand, a wrapped gift box and a balloon, fitted into the picture; a gift that
-// `fillsFace` fills the whole picture as a box's front, with the bow on its lid.
-PixelImage handPicture(int width, int height, Color color);
-PixelImage giftPicture(int width, int height, Color color, bool fillsFace);
-PixelImage balloonPicture(int width, int height, Color color);
-// A marker ring of radius `radius` pixels in a picture `size` pixels square.
-PixelImage targetPicture(int size, float radius, Color color, float emission);
 
 }  // namespace pb::art::paint

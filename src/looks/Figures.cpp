@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/draw/ArtPaint.h"
+#include "looks/LookPaint.h"
 
-namespace pb::art::paint {
+namespace looks {
 
 namespace {
 
@@ -277,4 +277,4 @@ PixelImage targetPicture(int size, float radius, Color color, float emission) {
     });
 }
 
-}  // namespace pb::art::paint
+}  // namespace looks

@@ -1,6 +1,7 @@
-// The painted pictures of the offers, the tutorial, the gift boxes and the pop-ups: each name
-// is a real picture at any size, shapes stay inside their bounds with clear corners, tinted
-// ones follow their colour, and world quads, cubes and discs show them.
+// The game's painted pictures of the offers, the tutorial, the gift boxes and the pop-ups, as
+// registered with the renderer: each name is a real picture at any size, shapes stay inside
+// their bounds with clear corners, tinted ones follow their colour, and world quads, cubes and
+// discs show them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/RunPinbounce.h"
+#include "../support/TempDir.h"
+#include "looks/Looks.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/draw/ArtPictures.h"
 #include "platform/render/draw/OffscreenRenderer.h"
+#include "platform/render/draw/Pictures.h"
 
 namespace pb {
 namespace {
@@ -55,14 +59,32 @@ std::vector<Look> allLooks() {
     for (const auto& n : kDiscs) looks.push_back({'d', n});
     return looks;
 }
+ArtKind kindOf(const Look& look) {
+    return look.kind == 'b' ? ArtKind::Block : (look.kind == 'd' ? ArtKind::Disc : ArtKind::Sprite);
+}
+// The picture as the renderer paints it: through the painter registered for its name (a disc
+// is square).
 PixelImage paint(const Look& look, int w, int h, Color color) {
+    looks::registerAll();
+    const art::Painter* painter = art::findPainter(kindOf(look), look.name);
+    if (!painter || !painter->paint) {
+        ADD_FAILURE() << look.name << " has no painter";
+        return PixelImage(w, h);
+    }
+    return painter->paint({w, look.kind == 'd' ? w : h, color, 0, 0});
+}
+// The runtime's plain picture of the same kind: a disc, a rectangle, a fill of the colour.
+PixelImage plain(const Look& look, int w, int h, Color color) {
     switch (look.kind) {
         case 'b':
-            return art::block(w, h, look.name, color);
+            return art::plainBlock(w, h, color);
         case 'd':
-            return art::disc(w, look.name, color, 0, 0);
-        default:
-            return art::sprite(w, h, look.name, color);
+            return art::plainDisc(w, color, 0);
+        default: {
+            PixelImage img(w, h);
+            std::fill(img.pixels.begin(), img.pixels.end(), premultipliedPixel(color));
+            return img;
+        }
     }
 }
 std::string describe(const Look& look, int w, int h) {
@@ -71,15 +93,18 @@ std::string describe(const Look& look, int w, int h) {
 }
 
 TEST(ArtPictures, EveryNewLookIsAPictureRatherThanAPlainFill) {
-    for (const auto& name : kSprites) EXPECT_TRUE(art::isPaintedSprite(name)) << name;
-    EXPECT_FALSE(art::isPaintedSprite("dim"));
+    looks::registerAll();
+    // The darkening is the one sprite that is a plain fill.
+    const art::Painter* dim = art::findPainter(ArtKind::Sprite, "dim");
+    ASSERT_TRUE(dim);
+    EXPECT_FALSE(dim->paint);
     for (const Look& look : allLooks()) {
         PixelImage img = paint(look, 96, 96, kTeal);
-        PixelImage plain = paint({look.kind, "no_such_look"}, 96, 96, kTeal);
+        PixelImage flat = plain(look, 96, 96, kTeal);
         std::set<uint32_t> values(img.pixels.begin(), img.pixels.end());
         EXPECT_GE(values.size(), 24u) << describe(look, 96, 96);
         size_t differ = 0;
-        for (size_t i = 0; i < img.pixels.size(); ++i) differ += img.pixels[i] != plain.pixels[i];
+        for (size_t i = 0; i < img.pixels.size(); ++i) differ += img.pixels[i] != flat.pixels[i];
         EXPECT_GT(differ, img.pixels.size() / 5) << describe(look, 96, 96);
     }
 }
@@ -166,25 +191,25 @@ TEST(ArtPictures, TintedPicturesFollowTheirColourAndWhiteKeepsTheirOwn) {
         EXPECT_GT(meanOver(b, 0), meanOver(r, 0) + 0.05) << describe(look, 80, 80);
     }
     // The alpha of the colour is the drawing's business, not the picture's.
-    EXPECT_EQ(art::sprite(64, 64, "gift", red.withAlpha(0.3f)).pixels,
-              art::sprite(64, 64, "gift", red).pixels);
+    EXPECT_EQ(paint({'s', "gift"}, 64, 64, red.withAlpha(0.3f)).pixels,
+              paint({'s', "gift"}, 64, 64, red).pixels);
     // An untinted (white) gift, balloon or ribbon is still a coloured one, not grey.
     for (const char* name : {"gift", "balloon", "ribbon"}) {
-        PixelImage img = art::sprite(80, 80, name, Color::white());
+        PixelImage img = paint({'s', name}, 80, 80, Color::white());
         EXPECT_GT(meanOver(img, 16), meanOver(img, 0) + 0.2) << name;
     }
 }
 
 TEST(ArtPictures, TheTapOverlayVeilsEverythingDeeperTowardTheBottomAndTheRaysAreLightOnly) {
     // A veil from the top down, so that nothing on screen stands clear of it.
-    PixelImage fade = art::sprite(40, 200, "tap_overlay", Color::black());
+    PixelImage fade = paint({'s', "tap_overlay"}, 40, 200, Color::black());
     EXPECT_GE(alphaOf(fade.at(20, 0)), 0.45f);
     EXPECT_LE(alphaOf(fade.at(20, 0)), 0.55f);
     EXPECT_GE(alphaOf(fade.at(20, 199)), 0.75f);
     for (int y = 1; y < 200; ++y) EXPECT_GE(fade.at(20, y) >> 24, fade.at(20, y - 1) >> 24);
     for (uint32_t p : fade.pixels) EXPECT_LE(pixelColor(p).r, 0.15f);
 
-    PixelImage rays = art::sprite(120, 120, "rays", {1.0f, 0.85f, 0.4f, 1});
+    PixelImage rays = paint({'s', "rays"}, 120, 120, {1.0f, 0.85f, 0.4f, 1});
     float most = 0;
     for (uint32_t p : rays.pixels) {
         Color c = pixelColor(p);
@@ -202,6 +227,7 @@ TEST(ArtPictures, TheTapOverlayVeilsEverythingDeeperTowardTheBottomAndTheRaysAre
 class WorldLooks : public ::testing::Test {
 protected:
     void SetUp() override {
+        looks::registerAll();
         GameObject* cam = engine.createObject("Main Camera");
         cam->setTag("MainCamera");
         cam->transform()->setLocalPosition({0, 0, -20});
@@ -249,6 +275,36 @@ TEST_F(WorldLooks, QuadsCubesAndDiscsShowTheirPictures) {
         // A unit is 48 pixels here, so the piece covers thousands of them.
         EXPECT_GT(differ, 3000u) << c.texture;
         EXPECT_GT(drawn, 3000u) << c.texture;
+    }
+}
+
+// The game as a new player plays it, and from a later level on a screen of another shape:
+// every picture it shows on the way (the tutorial, the board, the shop, the pop-ups, the panels)
+// has a painter, so none is left out of a frame.
+TEST(GamePictures, EveryPictureTheGameShowsHasAPainter) {
+    pbtest::TempDir dir;
+    const std::string script = std::string(PINBOUNCE_RESOURCE_DIR) + "/../scripts/demo-play.jsonl";
+    for (const char* level : {"", "7"}) {
+        const std::string data = dir / (std::string("data") + level);
+        if (*level) {
+            pbtest::Outcome set = pbtest::runPinbounce(
+                {"prefs", "set", "SceneSaved", "int", level, "--data-dir", data}, dir / "unused");
+            ASSERT_EQ(set.exitCode, 0) << set.err;
+        }
+        std::vector<std::string> args = {
+            "--headless", "--seconds", "120",
+            "--data-dir", data,        "--script",
+            script,       "--screen",  *level ? "800x1000" : "540x960"};
+        for (int t = 2; t < 120; t += 6) {
+            args.push_back("--screenshot");
+            args.push_back(dir / ("shot" + std::string(level) + "_" + std::to_string(t) + ".png"));
+            args.push_back("--screenshot-at");
+            args.push_back(std::to_string(t));
+        }
+        pbtest::Outcome run = pbtest::runPinbounce(args, dir / "unused");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (const std::string& line : pbtest::linesOf(run.err))
+            EXPECT_EQ(line.find("pictures:"), std::string::npos) << line;
     }
 }
 

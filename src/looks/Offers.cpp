@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/draw/ArtPaint.h"
+#include "looks/LookPaint.h"
 
-namespace pb::art::paint {
+namespace looks {
 
 namespace {
 
@@ -345,4 +345,4 @@ bool offerSprite(int width, int height, std::string_view name, Color color, Pixe
     return false;
 }
 
-}  // namespace pb::art::paint
+}  // namespace looks
