@@ -200,19 +200,23 @@ TEST_P(Comparison, BothBackendsDrawTheSamePicture) {
     const size_t allowed = static_cast<size_t>(kShare * kW * kH);
     const bool agree = d.pixels <= allowed;
     if (agree == static_cast<bool>(f.spoil)) keep(f.name, cpu, gl, d);
-                gl_->backend().counts().drawCalls);
-                if (f.spoil) {
-                    EXPECT_FALSE(agree) << "only " << d.pixels << " pixels differ by more than "
-                                        << kTolerance << "/255 though something was taken out";
-                } else {
-                    EXPECT_TRUE(agree)
-                        << d.pixels << " pixels differ by more than " << kTolerance
-                        << "/255 (at most " << allowed << " may); the largest difference is "
-                        << d.largest << "/255";
-                }
-                const pb::GlBackend::Counts counts = gl_->backend().counts();
-                RecordProperty("drawCalls", static_cast<int>(counts.drawCalls));
-                RecordProperty("differingPixels", static_cast<int>(d.pixels));
+    if (f.spoil) {
+        EXPECT_FALSE(agree) << "only " << d.pixels << " pixels differ by more than " << kTolerance
+                            << "/255 though something was taken out";
+    } else {
+        EXPECT_TRUE(agree) << d.pixels << " pixels differ by more than " << kTolerance
+                           << "/255 (at most " << allowed << " may); the largest difference is "
+                           << d.largest << "/255";
+    }
+    RecordProperty("differingPixels", static_cast<int>(d.pixels));
+    if (f.spoil) return;
+    // A frame is a few batched draw calls, and its pictures are on the card after the first
+    // time: the same frame again uploads nothing.
+    const pb::GlBackend::Counts first = gl_->backend().counts();
+    EXPECT_LE(first.drawCalls, 16u);
+    glPicture();
+    EXPECT_EQ(gl_->backend().counts().uploads, first.uploads) << "pictures uploaded again";
+    RecordProperty("drawCalls", static_cast<int>(first.drawCalls));
 }
 
 // --- the frames ------------------------------------------------------------------------------
