@@ -102,6 +102,7 @@ Window::Window(Engine& engine, WindowOptions options)
     }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (options_.gl) GlBackend::prepareVideo();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log::error(std::string("window: no display to open a window on (") + SDL_GetError() + ")");
         return;

@@ -44,6 +44,12 @@ void setContextAttributes(bool es) {
 
 }  // namespace
 
+void GlBackend::prepareVideo() {
+    // On X11, through EGL rather than GLX: a driver that cannot make a context then says so
+    // instead of raising an X error that ends the process.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+}
+
 void GlBackend::prepareWindow() {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);

@@ -27,8 +27,10 @@ class GlTextures;
 
 class GlBackend : public DrawBackend {
 public:
-    // Sets the attributes a window needs for an OpenGL ES 2 context; call before creating
-    // the window (with SDL_WINDOW_OPENGL).
+    // The hints SDL's video needs for the backend's windows; call before it starts.
+    static void prepareVideo();
+    // Sets the attributes a window needs for an OpenGL ES 2 context; call before creating the
+    // window (with SDL_WINDOW_OPENGL).
     static void prepareWindow();
     // Makes a context on the window (ES 2 where the driver offers it, else a desktop one used
     // within the ES 2 subset), the functions and the shaders, and draws into the window's

@@ -14,6 +14,7 @@ GlOffscreen::GlOffscreen(int width, int height)
         why_ = "no size";
         return;
     }
+    GlBackend::prepareVideo();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why_ = std::string("no display (") + SDL_GetError() + ")";
         return;
