@@ -21,6 +21,7 @@
 
 #include "../support/Processes.h"
 #include "OfferSceneFixture.h"
+#include "balls/BallBehaviour.h"
 #include "economy/TextManager.h"
 #include "flow/GameManager.h"
 #include "platform/physics/Rigidbody.h"
@@ -257,6 +258,16 @@ void boardWithAFewBalls(Comparison& s) {
     s.thrower()->CreateBall(3, 4);
     s.game().runFor(2.5);
 }
+// Every ball in flight glows (added light).
+void glowingBalls(Comparison& s) {
+    boardWithAFewBalls(s);
+    for (int level = 1; level <= 10; ++level)
+        for (const auto& ref : s.thrower()->group(level))
+            if (pb::GameObject* ball = ref.get(); ball && ball->activeInHierarchy())
+                if (auto* behaviour = ball->getComponent<BallBehaviour>()) behaviour->GlowEffect();
+    s.game().runFor(0.1);
+}
+
 // The ball nearest the middle of the screen that is in flight.
 void hideOneBall(Comparison& s) {
     pb::GameObject* best = nullptr;
@@ -291,6 +302,7 @@ std::vector<Frame> frames() {
         {"TheTutorialWithItsCutOut", true, [](Comparison& s) { s.game().runFor(1.0); }, {}},
         {"ABoardOfAThousandBallsWithTrails", false, busyBoard, {}},
         {"ABoardWithAFewBalls", false, boardWithAFewBalls, {}},
+        {"GlowingBalls", false, glowingBalls, {}},
         {"TheGiftPopUp",
          false,
          [](Comparison& s) {
