@@ -132,7 +132,7 @@ void GlBackend::setOutputSize(int width, int height) {
 }
 
 GlBackend::Counts GlBackend::counts() const {
-    return {drawCalls_, textures_ ? textures_->uploads() : 0};
+    return {drawCalls_, verticesDrawn_, textures_ ? textures_->uploads() : 0};
 }
 
 void GlBackend::vertex(float x, float y, const float color[4], float u, float v,
@@ -162,6 +162,7 @@ void GlBackend::flush() {
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)),
                   vertices_.data(), GL_STREAM_DRAW);
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size() / kFloats));
+    verticesDrawn_ += vertices_.size() / kFloats;
     vertices_.clear();
     ++drawCalls_;
 }
@@ -202,6 +203,7 @@ bool GlBackend::draw(const DrawList& list) {
     attribute(GlShaders::kExtra, 4, 16);
 
     drawCalls_ = 0;
+    verticesDrawn_ = 0;
     vertices_.clear();
     batchTexture_ = 0;
     bool batchTextured = false;

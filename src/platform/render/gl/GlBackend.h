@@ -55,6 +55,7 @@ public:
 
     struct Counts {
         size_t drawCalls = 0;  // in the last frame
+        size_t vertices = 0;   // in the last frame
         size_t uploads = 0;    // pictures uploaded so far
     };
     Counts counts() const;
@@ -82,6 +83,7 @@ private:
     unsigned batchTexture_ = 0;
     float batchTexSize_[2] = {1, 1};
     size_t drawCalls_ = 0;
+    size_t verticesDrawn_ = 0;
     bool warnedError_ = false;
 };
 

@@ -70,6 +70,12 @@ bool GlOffscreen::draw(const DrawList& list) {
     return valid() && backend_->draw(list);
 }
 
+void GlOffscreen::finish() {
+    if (!valid()) return;
+    backend_->makeCurrent();
+    backend_->gl().Finish();
+}
+
 PixelImage GlOffscreen::read() const {
     PixelImage out(width_, height_);
     if (!valid()) return out;

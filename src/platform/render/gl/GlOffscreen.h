@@ -35,6 +35,8 @@ public:
     bool render();
     // Draws a recorded list (of this size).
     bool draw(const DrawList& list);
+    // Waits until the card has drawn everything asked of it.
+    void finish();
     // The last picture: opaque 0xAARRGGBB pixels, rows from the top.
     PixelImage read() const;
 
