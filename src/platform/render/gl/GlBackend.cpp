@@ -36,6 +36,19 @@ void unpack(uint32_t c, float out[4]) {
     out[3] = static_cast<float>(c >> 24) / 255.0f;
 }
 
+// Where segment a-b crosses segment c-d, if it does.
+bool crossing(const float a[2], const float b[2], const float c[2], const float d[2], float at[2]) {
+    const float rx = b[0] - a[0], ry = b[1] - a[1], sx = d[0] - c[0], sy = d[1] - c[1];
+    const float den = rx * sy - ry * sx;
+    if (std::fabs(den) < 1e-9f) return false;
+    const float t = ((c[0] - a[0]) * sy - (c[1] - a[1]) * sx) / den;
+    const float u = ((c[0] - a[0]) * ry - (c[1] - a[1]) * rx) / den;
+    if (!(t > 0 && t < 1 && u > 0 && u < 1)) return false;
+    at[0] = a[0] + rx * t;
+    at[1] = a[1] + ry * t;
+    return true;
+}
+
 void setContextAttributes(bool es) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -357,13 +370,24 @@ bool GlBackend::draw(const DrawList& list) {
                     const float extra[4] = {invA, 1.0f / std::max(0.5f, z.halfWidth) - invA,
                                             a.halfWidth, z.halfWidth - a.halfWidth};
                     const float alA = a.alpha * c.radius, dal = (z.alpha - a.alpha) * c.radius;
-                    auto corner = [&](int k) {
-                        float rx = q[k][0] - a.x, ry = q[k][1] - a.y;
+                    auto corner = [&](const float at[2]) {
+                        float rx = at[0] - a.x, ry = at[1] - a.y;
                         const float kind[4] = {soft ? kSoftStrip : kSolidStrip, add,
                                                (rx * ux + ry * uy) * invLen, rx * -uy + ry * ux};
-                        vertex(q[k][0], q[k][1], color, alA, dal, clip, kind, extra);
+                        vertex(at[0], at[1], color, alA, dal, clip, kind, extra);
                     };
-                    for (int k : {0, 1, 2, 0, 2, 3}) corner(k);
+                    // The rasteriser fills each row of a piece between the edges it crosses; a
+                    // piece twisted by a sharp turn is the two lobes that meet where its edges
+                    // cross.
+                    float cross[2];
+                    const float* x = cross;
+                    if (crossing(q[1], q[2], q[3], q[0], cross)) {
+                        for (const float* at : {q[0], q[1], x, x, q[2], q[3]}) corner(at);
+                    } else if (crossing(q[0], q[1], q[2], q[3], cross)) {
+                        for (const float* at : {q[1], q[2], x, x, q[3], q[0]}) corner(at);
+                    } else {
+                        for (int k : {0, 1, 2, 0, 2, 3}) corner(q[k]);
+                    }
                 }
                 break;
             }

@@ -117,7 +117,9 @@ GlTextures::Place GlTextures::place(const std::shared_ptr<const PixelImage>& ima
             }
             return {};
         }
-        if (image->width > kShelfLimit || image->height > kShelfLimit) {
+        // A driver's pages may be smaller than the shelf limit (ES 2 promises only 64 texels).
+        const int shelfLimit = std::min(kShelfLimit, pageSize_ - 2);
+        if (image->width > shelfLimit || image->height > shelfLimit) {
             e.texture = makeTexture(gl_, image->width, image->height);
             upload(e.texture, 0, 0, *image);
         } else {
