@@ -1,6 +1,7 @@
 // The graphics card's backend on lists made by hand, against the rasteriser: more pictures in
 // one frame than the atlas pages hold (a page is cleared halfway through the frame and what
-// was drawn from it stays drawn), and triangles and strips cut by a clip rectangle.
+// was drawn from it stays drawn), more shapes than one batch can index, and triangles and
+// strips cut by a clip rectangle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +116,20 @@ TEST_F(GlBackendTest, MorePicturesThanTheAtlasHoldsAllDrawInOneFrame) {
     EXPECT_EQ(differing(rasterised(list), gl), 0);
     EXPECT_GE(gl_->backend().counts().drawCalls, 2u)
         << "a page was cleared: the batch before it was drawn";
+}
+
+TEST_F(GlBackendTest, MoreShapesThanOneBatchIndexesAllDraw) {
+    // Four corners a fill: 20,000 of them pass the 65,536 vertices one batch can index.
+    DrawList list;
+    list.reset(kW, kH);
+    list.gradient(Color::black(), Color::black());
+    for (int i = 0; i < 20000; ++i) {
+        const float x = static_cast<float>((i % 180) * 3), y = static_cast<float>((i / 180) * 3);
+        list.fill(x, y, x + 2, y + 2,
+                  {static_cast<float>(i % 7) / 6.0f, static_cast<float>(i % 11) / 10.0f, 1, 1});
+    }
+    EXPECT_EQ(differing(rasterised(list), drawn(list)), 0);
+    EXPECT_GE(gl_->backend().counts().drawCalls, 2u);
 }
 
 TEST_F(GlBackendTest, TrianglesAndStripsStayInsideTheClip) {

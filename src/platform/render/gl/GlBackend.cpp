@@ -116,6 +116,7 @@ bool GlBackend::start(std::string& why) {
     texSizeLocation_ = gl_->GetUniformLocation(program_, "uTexSize");
     texLocation_ = gl_->GetUniformLocation(program_, "uTex");
     gl_->GenBuffers(1, &buffer_);
+    gl_->GenBuffers(1, &indexBuffer_);
     textures_ = std::make_unique<GlTextures>(*gl_);
     const char* version = reinterpret_cast<const char*>(gl_->GetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(gl_->GetString(GL_RENDERER));
@@ -129,6 +130,7 @@ GlBackend::~GlBackend() {
         makeCurrent();
         textures_.reset();
         if (gl_ && gl_->DeleteBuffers && buffer_) gl_->DeleteBuffers(1, &buffer_);
+        if (gl_ && gl_->DeleteBuffers && indexBuffer_) gl_->DeleteBuffers(1, &indexBuffer_);
         if (gl_ && gl_->DeleteProgram && program_) gl_->DeleteProgram(program_);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     }
@@ -148,23 +150,37 @@ GlBackend::Counts GlBackend::counts() const {
     return {drawCalls_, verticesDrawn_, textures_ ? textures_->uploads() : 0};
 }
 
-void GlBackend::vertex(float x, float y, const float color[4], float u, float v,
-                       const float clip[4], const float kind[4], const float extra[4]) {
+uint16_t GlBackend::vertex(float x, float y, const float color[4], float u, float v,
+                           const float clip[4], const float kind[4], const float extra[4]) {
+    const auto at = static_cast<uint16_t>(vertices_.size() / kFloats);
     const float v20[kFloats] = {x,       y,       color[0], color[1], color[2], color[3], u,
                                 v,       clip[0], clip[1],  clip[2],  clip[3],  kind[0],  kind[1],
                                 kind[2], kind[3], extra[0], extra[1], extra[2], extra[3]};
     vertices_.insert(vertices_.end(), v20, v20 + kFloats);
+    return at;
+}
+
+void GlBackend::room(size_t count) {
+    // 16-bit indices (all WebGL 1 has without an extension) reach 65,536 vertices.
+    if (vertices_.size() / kFloats + count > 65535) flush();
+}
+
+void GlBackend::triangle(uint16_t a, uint16_t b, uint16_t c) {
+    indices_.push_back(a);
+    indices_.push_back(b);
+    indices_.push_back(c);
 }
 
 void GlBackend::quad(float x0, float y0, float x1, float y1, const float color[4], float u0,
                      float v0, float u1, float v1, const float clip[4], const float kind[4],
                      const float extra[4]) {
-    vertex(x0, y0, color, u0, v0, clip, kind, extra);
-    vertex(x1, y0, color, u1, v0, clip, kind, extra);
-    vertex(x1, y1, color, u1, v1, clip, kind, extra);
-    vertex(x0, y0, color, u0, v0, clip, kind, extra);
-    vertex(x1, y1, color, u1, v1, clip, kind, extra);
-    vertex(x0, y1, color, u0, v1, clip, kind, extra);
+    room(4);
+    const uint16_t a = vertex(x0, y0, color, u0, v0, clip, kind, extra);
+    const uint16_t b = vertex(x1, y0, color, u1, v0, clip, kind, extra);
+    const uint16_t d = vertex(x1, y1, color, u1, v1, clip, kind, extra);
+    const uint16_t e = vertex(x0, y1, color, u0, v1, clip, kind, extra);
+    triangle(a, b, d);
+    triangle(a, d, e);
 }
 
 void GlBackend::flush() {
@@ -174,9 +190,14 @@ void GlBackend::flush() {
     gl.Uniform2f(texSizeLocation_, batchTexSize_[0], batchTexSize_[1]);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)),
                   vertices_.data(), GL_STREAM_DRAW);
-    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size() / kFloats));
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                  static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)), indices_.data(),
+                  GL_STREAM_DRAW);
+    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT,
+                    nullptr);
     verticesDrawn_ += vertices_.size() / kFloats;
     vertices_.clear();
+    indices_.clear();
     ++drawCalls_;
 }
 
@@ -202,6 +223,7 @@ bool GlBackend::draw(const DrawList& list) {
     gl.Uniform1i(texLocation_, 0);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindBuffer(GL_ARRAY_BUFFER, buffer_);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     const GLsizei stride = kFloats * sizeof(float);
     auto attribute = [&](GLuint index, GLint size, int offset) {
         gl.EnableVertexAttribArray(index);
@@ -218,6 +240,7 @@ bool GlBackend::draw(const DrawList& list) {
     drawCalls_ = 0;
     verticesDrawn_ = 0;
     vertices_.clear();
+    indices_.clear();
     batchTexture_ = 0;
     bool batchTextured = false;
     auto flushBatch = [this] { flush(); };
@@ -258,12 +281,13 @@ bool GlBackend::draw(const DrawList& list) {
                 at(clip[1], top);
                 at(clip[3], bottom);
                 const float kind[4] = {kColour, 0, 0, 0};
-                vertex(clip[0], clip[1], top, 0, 0, clip, kind, none);
-                vertex(clip[2], clip[1], top, 0, 0, clip, kind, none);
-                vertex(clip[2], clip[3], bottom, 0, 0, clip, kind, none);
-                vertex(clip[0], clip[1], top, 0, 0, clip, kind, none);
-                vertex(clip[2], clip[3], bottom, 0, 0, clip, kind, none);
-                vertex(clip[0], clip[3], bottom, 0, 0, clip, kind, none);
+                room(4);
+                const uint16_t a = vertex(clip[0], clip[1], top, 0, 0, clip, kind, none);
+                const uint16_t b = vertex(clip[2], clip[1], top, 0, 0, clip, kind, none);
+                const uint16_t d = vertex(clip[2], clip[3], bottom, 0, 0, clip, kind, none);
+                const uint16_t e = vertex(clip[0], clip[3], bottom, 0, 0, clip, kind, none);
+                triangle(a, b, d);
+                triangle(a, d, e);
                 break;
             }
             case DrawCommand::Kind::Fill: {
@@ -322,12 +346,15 @@ bool GlBackend::draw(const DrawList& list) {
                 }
                 const DrawVertex* v = list.vertices().data() + c.first;
                 for (uint32_t i = 0; i + 2 < c.count; i += 3) {
+                    room(3);
+                    uint16_t corners[3];
                     for (int k = 0; k < 3; ++k) {
                         const DrawVertex& d = v[i + static_cast<uint32_t>(k)];
                         const float vc[4] = {d.r / 255.0f, d.g / 255.0f, d.b / 255.0f,
                                              d.a / 255.0f};
-                        vertex(d.x, d.y, vc, d.u + at.x, d.v + at.y, clip, kind, rect);
+                        corners[k] = vertex(d.x, d.y, vc, d.u + at.x, d.v + at.y, clip, kind, rect);
                     }
+                    triangle(corners[0], corners[1], corners[2]);
                 }
                 break;
             }
@@ -374,19 +401,25 @@ bool GlBackend::draw(const DrawList& list) {
                         float rx = at[0] - a.x, ry = at[1] - a.y;
                         const float kind[4] = {soft ? kSoftStrip : kSolidStrip, add,
                                                (rx * ux + ry * uy) * invLen, rx * -uy + ry * ux};
-                        vertex(at[0], at[1], color, alA, dal, clip, kind, extra);
+                        return vertex(at[0], at[1], color, alA, dal, clip, kind, extra);
                     };
                     // The rasteriser fills each row of a piece between the edges it crosses; a
                     // piece twisted by a sharp turn is the two lobes that meet where its edges
                     // cross.
                     float cross[2];
                     const float* x = cross;
+                    room(6);
                     if (crossing(q[1], q[2], q[3], q[0], cross)) {
-                        for (const float* at : {q[0], q[1], x, x, q[2], q[3]}) corner(at);
+                        triangle(corner(q[0]), corner(q[1]), corner(x));
+                        triangle(corner(x), corner(q[2]), corner(q[3]));
                     } else if (crossing(q[0], q[1], q[2], q[3], cross)) {
-                        for (const float* at : {q[1], q[2], x, x, q[3], q[0]}) corner(at);
+                        triangle(corner(q[1]), corner(q[2]), corner(x));
+                        triangle(corner(x), corner(q[3]), corner(q[0]));
                     } else {
-                        for (int k : {0, 1, 2, 0, 2, 3}) corner(q[k]);
+                        const uint16_t i0 = corner(q[0]), i1 = corner(q[1]), i2 = corner(q[2]),
+                                       i3 = corner(q[3]);
+                        triangle(i0, i1, i2);
+                        triangle(i0, i2, i3);
                     }
                 }
                 break;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,8 +67,12 @@ private:
     void flush();
     void quad(float x0, float y0, float x1, float y1, const float color[4], float u0, float v0,
               float u1, float v1, const float clip[4], const float kind[4], const float extra[4]);
-    void vertex(float x, float y, const float color[4], float u, float v, const float clip[4],
-                const float kind[4], const float extra[4]);
+    // Adds a vertex to the batch; its index there.
+    uint16_t vertex(float x, float y, const float color[4], float u, float v, const float clip[4],
+                    const float kind[4], const float extra[4]);
+    void triangle(uint16_t a, uint16_t b, uint16_t c);
+    // Draws the batch first unless `count` more vertices fit in it.
+    void room(size_t count);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
@@ -80,6 +85,8 @@ private:
     int width_ = 0, height_ = 0;
     std::unique_ptr<GlTextures> textures_;
     std::vector<float> vertices_;  // the batch being gathered
+    std::vector<uint16_t> indices_;
+    unsigned indexBuffer_ = 0;
     unsigned batchTexture_ = 0;
     float batchTexSize_[2] = {1, 1};
     size_t drawCalls_ = 0;

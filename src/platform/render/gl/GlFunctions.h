@@ -39,7 +39,7 @@ namespace pb {
     X(PFNGLBUFFERDATAPROC, BufferData)                           \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
-    X(PFNGLDRAWARRAYSPROC, DrawArrays)                           \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                       \
     X(PFNGLGENTEXTURESPROC, GenTextures)                         \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                   \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                         \
