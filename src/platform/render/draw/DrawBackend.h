@@ -11,8 +11,8 @@ class DrawBackend {
 public:
     // Where the time of the last draw() went, in milliseconds.
     struct Times {
-        double drawMs = 0;  // turning the list into pixels (or into draw calls)
-        double copyMs = 0;  // handing the pixels on (uploads, copies)
+        double drawMs = 0;  // turning the list into pixels (or into batches of vertices)
+        double copyMs = 0;  // handing the pixels (or the batches) on: uploads, copies, calls
     };
 
     virtual ~DrawBackend() = default;

@@ -185,6 +185,7 @@ void GlBackend::quad(float x0, float y0, float x1, float y1, const float color[4
 
 void GlBackend::flush() {
     if (vertices_.empty()) return;
+    const auto start = Clock::now();
     const GlFunctions& gl = *gl_;
     gl.BindTexture(GL_TEXTURE_2D, batchTexture_);
     gl.Uniform2f(texSizeLocation_, batchTexSize_[0], batchTexSize_[1]);
@@ -199,6 +200,7 @@ void GlBackend::flush() {
     vertices_.clear();
     indices_.clear();
     ++drawCalls_;
+    times_.copyMs += msSince(start);
 }
 
 bool GlBackend::draw(const DrawList& list) {
@@ -428,7 +430,8 @@ bool GlBackend::draw(const DrawList& list) {
     }
     flush();
     textures_->endFrame();
-    times_.drawMs = msSince(start);
+    // The batches' building; the driver's share (copying them, vertex work) is copyMs.
+    times_.drawMs = msSince(start) - times_.copyMs;
     const GLenum error = gl.GetError();
     if (error != GL_NO_ERROR) {
         if (!warnedError_) {
