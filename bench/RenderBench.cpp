@@ -1,7 +1,8 @@
 // Drawing a busy board at full size without a window: 1,000 balls with their trails, 20 ropes
 // with their handles and 100 earnings over the pins. The frame is drawn by the renderer into
-// an SDL surface of 1080 x 1920, directly and through SDL's software renderer, and the walk
-// over the scene is measured on its own. The pictures are the game's own.
+// an SDL surface of 1080 x 1920, directly and through SDL's software renderer, and by the
+// graphics card through OpenGL ES 2; the walk over the scene is measured on its own.
+// The pictures are the game's own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -20,6 +21,8 @@
 #include "platform/render/draw/BandWorkers.h"
 #include "platform/render/draw/OffscreenRenderer.h"
 #include "platform/render/draw/Renderer.h"
+#include "platform/render/gl/GlBackend.h"
+#include "platform/render/gl/GlOffscreen.h"
 
 namespace {
 
@@ -146,6 +149,29 @@ void BM_DrawBoardFrameThroughSdl(benchmark::State& state) {
     report(state, out.renderer());
 }
 BENCHMARK(BM_DrawBoardFrameThroughSdl)->Unit(benchmark::kMillisecond);
+
+// The same frame on the graphics card (needs a display: DISPLAY, a virtual one will do). Each
+// frame waits for the card to finish, so the time is the whole frame's; the CPU time is the
+// main thread's alone (recording the list and issuing the calls), the driver's threads apart.
+void BM_DrawBoardFrameGl(benchmark::State& state) {
+    Board board;
+    pb::GlOffscreen out(1080, 1920);
+    if (!out.valid()) {
+        state.SkipWithError(("no OpenGL: " + out.why()).c_str());
+        return;
+    }
+    out.render();
+    out.finish();
+    for (auto _ : state) {
+        out.render();
+        out.finish();
+    }
+    report(state, out.renderer());
+    state.counters["draw_calls"] = static_cast<double>(out.backend().counts().drawCalls);
+    state.counters["vertices"] = static_cast<double>(out.backend().counts().vertices);
+    state.counters["uploads"] = static_cast<double>(out.backend().counts().uploads);
+}
+BENCHMARK(BM_DrawBoardFrameGl)->Unit(benchmark::kMillisecond);
 
 void BM_RecordBoardFrame(benchmark::State& state) {
     Board board;

@@ -102,6 +102,13 @@ const std::vector<OptionSpec>& optionTable() {
              o.vsync = true;
              return std::string();
          }},
+        {"--renderer", "NAME",
+         "the window draws with gl (OpenGL ES 2, the default) or cpu (headless: always cpu)", false,
+         [](Options& o, const std::string& v) {
+             if (v != "gl" && v != "cpu") return "--renderer needs gl or cpu, got " + quote(v);
+             o.glRenderer = v == "gl";
+             return std::string();
+         }},
         {"--measure", "", "report wall time and peak memory (headless), frames drawn (window)",
          false,
          [](Options& o, const std::string&) {

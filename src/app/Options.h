@@ -35,6 +35,9 @@ struct Options {
     std::string scriptPath;
     std::string resourceDir;  // empty: the project's resources folder
     bool vsync = false;
+    // The window draws with OpenGL ES 2 (--renderer gl, the default) or the processor's
+    // rasteriser (--renderer cpu). Headless runs and screenshots always use the rasteriser.
+    bool glRenderer = true;
     // The screen in pixels (--screen); 0 when not given: headless 1080x1920, the window its
     // own first size.
     int screenWidth = 0, screenHeight = 0;

@@ -195,6 +195,7 @@ int runWindow(const Options& options) {
         });
         pb::WindowOptions look;
         look.vsync = options.vsync;
+        look.gl = options.glRenderer;
         if (options.screenWidth > 0) {
             look.width = options.screenWidth;
             look.height = options.screenHeight;

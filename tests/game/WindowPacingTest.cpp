@@ -1,7 +1,8 @@
 // The game's window on a virtual display, counting the frames it draws (`--measure` reports
 // them once a second): paused, when it has lost the focus or is minimised, it draws a few
 // frames a second at most and again once it is back; playing, the game's 300 frames a second
-// are a cap that holds even when frames are cheap.
+// are a cap that holds even when frames are cheap. Both drawing backends pace the same way, and
+// a machine where OpenGL cannot be used draws with the rasteriser.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -39,6 +40,11 @@ std::string trimmed(std::string s) {
 
 class WindowPacing : public ::testing::Test {
 protected:
+    // The drawing backend the game is started with.
+    virtual std::string renderer() const { return "gl"; }
+    // More of the game's environment.
+    virtual std::vector<std::string> environment() const { return {}; }
+
     void SetUp() override {
         if (!pbtest::onPath("Xvfb") || !pbtest::onPath("xdotool"))
             GTEST_SKIP() << "Xvfb and xdotool are installed by scripts/setup";
@@ -55,8 +61,11 @@ protected:
                                (dir_ / "data").string() + " >/dev/null")
                                   .c_str()),
                   0);
-        game_ = pbtest::spawn({exe, "--measure", "--data-dir", (dir_ / "data").string()},
-                              {displayEnv_}, errors_);
+        std::vector<std::string> env = environment();
+        env.push_back(displayEnv_);
+        game_ = pbtest::spawn(
+            {exe, "--measure", "--renderer", renderer(), "--data-dir", (dir_ / "data").string()},
+            env, errors_);
         // The first report comes once the window has drawn for a second: it shows by then.
         ASSERT_TRUE(waitForReports(1)) << log();
         window_ = trimmed(xdotool("search --onlyvisible --name Pinbounce 2>/dev/null | tail -n 1"));
@@ -125,6 +134,7 @@ protected:
 
 struct PauseCase {
     std::string name;
+    std::string renderer;
     // xdotool commands that pause the game, and those that bring it back; %w is the window.
     std::string pause;
     std::string resume;
@@ -136,6 +146,7 @@ void PrintTo(const PauseCase& c, std::ostream* os) {
 
 class WindowPaused : public WindowPacing, public ::testing::WithParamInterface<PauseCase> {
 protected:
+    std::string renderer() const override { return GetParam().renderer; }
     std::string withWindow(std::string command) {
         for (size_t at; (at = command.find("%w")) != std::string::npos;)
             command.replace(at, 2, window_);
@@ -166,12 +177,20 @@ TEST_P(WindowPaused, DrawsAFewFramesASecondAtMostAndPlaysOnOnceBack) {
 // reports as minimised; the focus goes to the root window when the player leaves the window.
 INSTANTIATE_TEST_SUITE_P(
     Window, WindowPaused,
-    ::testing::Values(PauseCase{"FocusLost", "windowfocus %root", "windowfocus %w"},
-                      PauseCase{"Minimised", "windowunmap --sync %w",
+    ::testing::Values(PauseCase{"FocusLostWithGl", "gl", "windowfocus %root", "windowfocus %w"},
+                      PauseCase{"MinimisedWithGl", "gl", "windowunmap --sync %w",
+                                "windowmap --sync %w windowfocus %w"},
+                      PauseCase{"FocusLostWithCpu", "cpu", "windowfocus %root", "windowfocus %w"},
+                      PauseCase{"MinimisedWithCpu", "cpu", "windowunmap --sync %w",
                                 "windowmap --sync %w windowfocus %w"}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
 
-TEST_F(WindowPacing, PlayingNeverDrawsMoreThanTheGamesFrameRate) {
+class WindowPlaying : public WindowPacing, public ::testing::WithParamInterface<std::string> {
+protected:
+    std::string renderer() const override { return GetParam(); }
+};
+
+TEST_P(WindowPlaying, NeverDrawsMoreThanTheGamesFrameRate) {
     run("windowfocus --sync " + window_);
     // The smallest window makes frames cheap, so that the cap is what holds the rate.
     run("windowsize --sync " + window_ + " 270 480");
@@ -181,6 +200,30 @@ TEST_F(WindowPacing, PlayingNeverDrawsMoreThanTheGamesFrameRate) {
               kPlayingFramesPerSecond * 1.1 * playing.seconds + 2)
         << playing.frames << " frames in " << playing.seconds << " s\n"
         << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderer, WindowPlaying, ::testing::Values("gl", "cpu"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param == "gl" ? std::string("Gl") : std::string("Cpu");
+                         });
+
+// A machine whose OpenGL driver cannot be loaded: the window says so once and draws on.
+class WindowWithoutOpenGl : public WindowPacing {
+protected:
+    std::vector<std::string> environment() const override {
+        return {"LIBGL_DRIVERS_PATH=" + (dir_ / "no-drivers").string()};
+    }
+};
+
+TEST_F(WindowWithoutOpenGl, FallsBackToTheRasteriserWithOneLogLine) {
+    const Report playing = drawnOver(1);
+    EXPECT_GT(playing.frames, 0) << log();
+    const std::string text = log();
+    size_t lines = 0;
+    for (size_t at = text.find("drawing on the cpu"); at != std::string::npos;
+         at = text.find("drawing on the cpu", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << text;
 }
 
 }  // namespace

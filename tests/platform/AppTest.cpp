@@ -53,10 +53,11 @@ TEST(Options, ReadsEveryOption) {
     TempDir dir;
     const std::string remote = dir.file("remote.json", "{}");
     const std::string script = dir.file("script.jsonl", "");
-    auto parsed = app::parseOptions({"--headless", "--seconds", "2.5", "--seed=42", "--data-dir",
-                                     dir / "data", "--remote-config", remote, "--ads",
-                                     "skip,finish", "--fixed-dt", "0.02", "--script", script,
-                                     "--resources", dir.str(), "--seconds", "3"});
+    auto parsed = app::parseOptions(
+        {"--headless",      "--seconds", "2.5",         "--seed=42",   "--data-dir", dir / "data",
+         "--remote-config", remote,      "--ads",       "skip,finish", "--fixed-dt", "0.02",
+         "--script",        script,      "--resources", dir.str(),     "--seconds",  "3",
+         "--renderer",      "cpu"});
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     const app::Options& o = parsed.options;
     EXPECT_EQ(o.command, app::Command::Headless);
@@ -68,6 +69,7 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_DOUBLE_EQ(o.fixedDt, 0.02);
     EXPECT_EQ(o.scriptPath, script);
     EXPECT_EQ(o.resourceDir, dir.str());
+    EXPECT_FALSE(o.glRenderer);
 }
 
 TEST(Options, DefaultsAndCommands) {
@@ -77,6 +79,7 @@ TEST(Options, DefaultsAndCommands) {
     EXPECT_EQ(plain.options.seconds, 60);
     EXPECT_DOUBLE_EQ(plain.options.fixedDt, 1.0 / 60.0);
     EXPECT_EQ(plain.options.dataDir, pb::defaultDataDir());
+    EXPECT_TRUE(plain.options.glRenderer) << "the window draws with gl unless told";
 
     EXPECT_EQ(app::parseOptions({"events", "--data-dir", "/x"}).options.command,
               app::Command::Events);
@@ -98,6 +101,8 @@ TEST(Options, RejectsBadCommandLinesWithOneLine) {
         {"--fixed-dt", "1.5"},
         {"--ads", "bogus"},
         {"--ads", "skip,,finish"},
+        {"--renderer", "vulkan"},
+        {"--renderer", ""},
         {"--remote-config", dir / "none.json"},
         {"--script", dir / "none.json"},
         {"--resources", dir / "none"},
@@ -188,7 +193,7 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
     const auto lines = linesOf(app::helpText());
     for (const char* name :
          {"--headless", "--seconds", "--seed", "--data-dir", "--remote-config", "--ads",
-          "--fixed-dt", "--script", "--resources", "--screen", "--help"}) {
+          "--fixed-dt", "--script", "--resources", "--screen", "--renderer", "--help"}) {
         int found = 0;
         for (const auto& line : lines)
             if (line.starts_with(std::string("  ") + name + " ") ||

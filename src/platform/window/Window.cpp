@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/draw/Renderer.h"
+#include "platform/render/gl/GlBackend.h"
 #include "platform/services/Services.h"
 #include "platform/window/AdScreen.h"
 #include "platform/window/FrameLimiter.h"
@@ -101,35 +102,66 @@ Window::Window(Engine& engine, WindowOptions options)
     }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (options_.gl) GlBackend::prepareVideo();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log::error(std::string("window: no display to open a window on (") + SDL_GetError() + ")");
         return;
     }
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    std::string noGl;  // why the graphics card does not draw
+    if (options_.gl) {
+        GlBackend::prepareWindow();
+        window_ =
+            SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options_.width, options_.height, windowFlags | SDL_WINDOW_OPENGL);
+        if (!window_) noGl = std::string("no OpenGL window: ") + SDL_GetError();
+    }
+    std::unique_ptr<GlBackend> gl;
+    if (window_) gl = GlBackend::forWindow(window_, options_.vsync, noGl);
+    if (options_.gl && !gl) {
+        log::warn("window: no usable OpenGL (" + noGl + "); drawing on the cpu");
+        // The processor's pictures go through a window of their own kind.
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_GL_ResetAttributes();
+    }
+    if (!window_)
+        window_ =
+            SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options_.width, options_.height, windowFlags);
     if (!window_) {
         log::error(std::string("window: cannot open a window (") + SDL_GetError() + ")");
         return;
     }
     SDL_SetWindowMinimumSize(window_, 270, 480);
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, flags);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdlRenderer_) {
-        log::error(std::string("window: no renderer (") + SDL_GetError() + ")");
+    if (gl) {
+        renderer_ = std::make_unique<Renderer>(std::move(gl), 0, 0);
+    } else {
+        startCpuRenderer();
+    }
+    if (!renderer_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return;
     }
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_, w, h);
     resized();
     adScreen_ = std::make_unique<AdScreen>(engine_);
     renderer_->setOverlay(
         [ad = adScreen_.get()](DrawList& list, TextCache& text) { ad->draw(list, text); });
     engine_.services().ads->setPresenter(adScreen_.get());
+}
+
+void Window::startCpuRenderer() {
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        log::error(std::string("window: no renderer (") + SDL_GetError() + ")");
+        return;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_, w, h);
 }
 
 Window::~Window() {
@@ -142,7 +174,11 @@ Window::~Window() {
 
 void Window::resized() {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    if (sdlRenderer_) {
+        SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    } else {
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+    }
     if (w <= 0 || h <= 0) return;
     // The engine's screen is the window's pixels: the interface keeps its 9:16 shape with bars
     // at the sides or at the top and bottom, and the game reframes its camera to the new shape.

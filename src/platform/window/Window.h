@@ -6,6 +6,8 @@
 // (game time stands still, the store is flushed): the window then waits for events and runs a
 // few frames a second, drawing one only when the picture changed or the window's pixels were
 // lost (exposed, resized, shown again).
+// It draws through OpenGL ES 2 (GlBackend) or, as asked or as the fallback, the processor's
+// rasteriser through an SDL renderer.
 // The local advertisement service shows its full-screen advertisements in it (AdScreen), which
 // see the pointer and the keys before the game does.
 #pragma once
@@ -32,6 +34,9 @@ struct WindowOptions {
     int width = 540;  // points; the window opens at 9:16
     int height = 960;
     bool vsync = false;
+    // Draw with OpenGL ES 2 on the graphics card; without, or where no usable context can be
+    // made (one log line), the processor's rasteriser draws.
+    bool gl = true;
     std::string title = "Pinbounce";
     // When set, called about once a second of wall time and as the window closes, with the
     // frames drawn so far and the wall seconds since run() began.
@@ -63,6 +68,8 @@ private:
     // Handles events as they come until the frame clock reads `due` or the pause ends.
     void waitWhilePaused(std::chrono::nanoseconds due);
     void resized();
+    // The processor's rasteriser through an SDL renderer.
+    void startCpuRenderer();
 
     Engine& engine_;
     WindowOptions options_;

@@ -2,13 +2,10 @@
 // the main camera's gradient background, the world through the camera (far to near), then the
 // user interfaces (see WorldPass and UiPass for what is drawn and in which order).
 //
-// Each frame is recorded into a DrawList and rasterised on the CPU, band by band on the
-// shared drawing threads, into 32-bit pixels; the same pictures come out in a window and
-// headless. The target is either
-//   - an SDL_Renderer (a window's accelerated renderer, or a software one): draw() fills a
-//     streaming texture of the output size and copies it over the renderer's target; the
-//     caller then calls present() (SDL_RenderPresent) to show it;
-//   - an SDL_Surface: draw() writes straight into its pixels (headless pictures, screenshots).
+// Each frame is recorded into a DrawList on the main thread and handed to the drawing backend
+// chosen when the renderer is made (DrawBackend): the processor's rasteriser (RasterBackend,
+// into an SDL_Renderer or an SDL_Surface) or the graphics card (GlBackend). The caller then
+// calls present() to show a window's frame.
 //
 // The engine's screen (engine().screenWidth/Height) is what the camera and the canvases map
 // to; it is stretched over the output, so the two should have one shape.
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "platform/render/draw/Art.h"
+#include "platform/render/draw/DrawBackend.h"
 #include "platform/render/draw/DrawList.h"
 #include "platform/render/draw/TextCache.h"
 #include "platform/render/draw/UiPass.h"
@@ -27,11 +25,8 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
-struct SDL_Texture;
 
 namespace pb {
-
-struct RasterTarget;
 
 class Renderer {
 public:
@@ -40,11 +35,13 @@ public:
     Renderer(SDL_Renderer* target, int outputWidth, int outputHeight);
     // Draws into the surface's pixels at its size. The surface is not owned.
     explicit Renderer(SDL_Surface* target);
+    // Draws through the given backend at `outputWidth` x `outputHeight` pixels.
+    Renderer(std::unique_ptr<DrawBackend> backend, int outputWidth, int outputHeight);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // A window that changed size (SDL_Renderer targets only).
+    // A window that changed size (not for a surface).
     void setOutputSize(int width, int height);
     int outputWidth() const { return width_; }
     int outputHeight() const { return height_; }
@@ -55,8 +52,10 @@ public:
     // Draws the current frame like draw() unless it records exactly what the last drawn frame
     // recorded; then nothing is drawn and the answer is false (the picture shown is still it).
     bool drawIfChanged();
-    // Shows the drawn frame in the window (SDL_RenderPresent); nothing for a surface.
+    // Shows the drawn frame in the window; nothing for an offscreen target.
     void present();
+
+    DrawBackend& backend() { return *backend_; }
 
     // Records the frame without drawing it (for measurements).
     const DrawList& record();
@@ -73,23 +72,17 @@ public:
         size_t commands = 0;
         size_t vertices = 0;
         double recordMs = 0;  // walking the scene
-        double rasterMs = 0;  // turning the list into pixels
-        double copyMs = 0;    // handing the pixels to the SDL renderer
+        double rasterMs = 0;  // turning the list into pixels (or draw calls)
+        double copyMs = 0;    // handing the pixels on (uploads, copies)
     };
     const Stats& lastStats() const { return stats_; }
 
 private:
     bool drawFrame(bool onlyIfChanged);
-    void rasterize(const RasterTarget& target);
-    bool drawToRenderer();
-    bool drawToSurface();
 
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0, textureHeight_ = 0;
+    std::unique_ptr<DrawBackend> backend_;
+    bool fixedSize_ = false;  // a surface keeps its size
     int width_ = 0, height_ = 0;
-    bool warned_ = false;
 
     Art art_;
     TextCache text_;
@@ -99,7 +92,6 @@ private:
     WorldPass world_;
     UiPass ui_;
     Overlay overlay_;
-    std::vector<uint32_t> spare_;  // when the target's own pixels cannot be written directly
     Stats stats_;
 };
 

@@ -45,4 +45,22 @@ std::optional<PixelImage> loadPicture(const std::string& path) {
     return img;
 }
 
+bool savePicture(const PixelImage& image, const std::string& path) {
+    if (image.empty()) {
+        log::warn("picture: nothing to write to " + path);
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels.data()),
+                                                        image.width, image.height, 32,
+                                                        image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        log::warn("picture: cannot make a surface for " + path + " (" + SDL_GetError() + ")");
+        return false;
+    }
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) log::warn("picture: cannot write " + path + " (" + IMG_GetError() + ")");
+    SDL_FreeSurface(s);
+    return ok;
+}
+
 }  // namespace pb

@@ -17,4 +17,7 @@ bool saveScreenshot(const std::string& path);
 // 0xAARRGGBB pixels with straight alpha; nothing, after one log line, when it cannot be read.
 std::optional<PixelImage> loadPicture(const std::string& path);
 
+// Writes opaque 0xAARRGGBB pixels as a PNG; false, after one log line, when it cannot.
+bool savePicture(const PixelImage& image, const std::string& path);
+
 }  // namespace pb

@@ -1,0 +1,173 @@
+// The graphics card's backend on lists made by hand, against the rasteriser: more pictures in
+// one frame than the atlas pages hold (a page is cleared halfway through the frame and what
+// was drawn from it stays drawn), more shapes than one batch can index, and triangles and
+// strips cut by a clip rectangle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../support/Processes.h"
+#include "platform/core/Log.h"
+#include "platform/render/draw/DrawList.h"
+#include "platform/render/draw/Rasterizer.h"
+#include "platform/render/gl/GlBackend.h"
+#include "platform/render/gl/GlOffscreen.h"
+#include "platform/render/gl/GlTextures.h"
+
+namespace pb {
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+class GlBackendTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!pbtest::onPath("Xvfb")) return;
+        display_ = pbtest::startVirtualDisplay("1280x1024x24");
+        if (display_.name.empty()) return;
+        for (const char* name : {"DISPLAY", "SDL_VIDEODRIVER"}) {
+            const char* old = std::getenv(name);
+            saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        }
+        setenv("DISPLAY", display_.name.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    static void TearDownTestSuite() {
+        for (auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+        saved_.clear();
+        pbtest::stop(display_.pid);
+        display_ = {};
+    }
+    void SetUp() override {
+        if (display_.name.empty())
+            GTEST_SKIP() << "no virtual display (Xvfb is installed by scripts/setup)";
+        gl_ = std::make_unique<GlOffscreen>(kW, kH);
+        if (!gl_->valid()) GTEST_SKIP() << "no OpenGL on the virtual display: " << gl_->why();
+    }
+
+    PixelImage rasterised(const DrawList& list) {
+        PixelImage out(kW, kH);
+        Rasterizer::run(list, {out.pixels.data(), kW, kW, kH}, 0, kH);
+        return out;
+    }
+    PixelImage drawn(const DrawList& list) {
+        EXPECT_TRUE(gl_->draw(list));
+        return gl_->read();
+    }
+    // The largest difference of a channel of two pixels.
+    static int largest(uint32_t a, uint32_t b) {
+        int most = 0;
+        for (int shift : {0, 8, 16})
+            most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                           static_cast<int>((b >> shift) & 0xFF)));
+        return most;
+    }
+    // Pixels that differ by more than 8/255 in a channel.
+    static int differing(const PixelImage& a, const PixelImage& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.pixels.size(); ++i) n += largest(a.pixels[i], b.pixels[i]) > 8;
+        return n;
+    }
+
+    std::unique_ptr<GlOffscreen> gl_;
+    static inline pbtest::VirtualDisplay display_;
+    static inline std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(GlBackendTest, MorePicturesThanTheAtlasHoldsAllDrawInOneFrame) {
+    // 500 x 500 pictures: sixteen to a page, so eighty outgrow the four pages.
+    constexpr int kPictures = 80, kCell = 54;
+    static_assert(kPictures > 16 * GlTextures::kMaxPages);
+    std::vector<std::shared_ptr<const PixelImage>> pictures;
+    DrawList list;
+    list.reset(kW, kH);
+    list.gradient(Color::black(), Color::black());
+    for (int i = 0; i < kPictures; ++i) {
+        auto img = std::make_shared<PixelImage>(500, 500);
+        const Color c{static_cast<float>(i % 5) / 4.0f, static_cast<float>((i / 5) % 4) / 3.0f,
+                      static_cast<float>(i / 20) / 3.0f, 1};
+        std::fill(img->pixels.begin(), img->pixels.end(), premultipliedPixel(c));
+        pictures.push_back(img);
+    }
+    int cell = 0;
+    auto blit = [&](int picture) {
+        const float x = static_cast<float>((cell % 10) * kCell),
+                    y = static_cast<float>((cell / 10) * kCell);
+        list.blit(pictures[static_cast<size_t>(picture)], x, y, x + kCell, y + kCell);
+        ++cell;
+    };
+    // The pages fill; the first picture again (its page is the one drawn from now, and the
+    // one cleared next); then the pictures that need room.
+    for (int i = 0; i < 16 * GlTextures::kMaxPages; ++i) blit(i);
+    blit(0);
+    for (int i = 16 * GlTextures::kMaxPages; i < kPictures; ++i) blit(i);
+    const PixelImage gl = drawn(list);
+    EXPECT_EQ(differing(rasterised(list), gl), 0);
+    EXPECT_GE(gl_->backend().counts().drawCalls, 2u)
+        << "a page was cleared: the batch before it was drawn";
+}
+
+TEST_F(GlBackendTest, MoreShapesThanOneBatchIndexesAllDraw) {
+    // Four corners a fill: 20,000 of them pass the 65,536 vertices one batch can index.
+    DrawList list;
+    list.reset(kW, kH);
+    list.gradient(Color::black(), Color::black());
+    for (int i = 0; i < 20000; ++i) {
+        const float x = static_cast<float>((i % 180) * 3), y = static_cast<float>((i / 180) * 3);
+        list.fill(x, y, x + 2, y + 2,
+                  {static_cast<float>(i % 7) / 6.0f, static_cast<float>(i % 11) / 10.0f, 1, 1});
+    }
+    EXPECT_EQ(differing(rasterised(list), drawn(list)), 0);
+    EXPECT_GE(gl_->backend().counts().drawCalls, 2u);
+}
+
+TEST_F(GlBackendTest, TrianglesAndStripsStayInsideTheClip) {
+    DrawList list;
+    list.reset(kW, kH);
+    list.gradient({0.1f, 0.1f, 0.3f}, {0.3f, 0.1f, 0.1f});
+    list.setClip({100, 200, 400, 600});
+    list.beginTriangles();
+    list.vertex(20, 150, {1, 0, 0, 1});
+    list.vertex(520, 300, {0, 1, 0, 0.8f});
+    list.vertex(200, 800, {0, 0, 1, 1});
+    list.endTriangles();
+    list.beginStrip();
+    for (int i = 0; i <= 10; ++i)
+        list.stripPoint({static_cast<float>(20 + i * 50), static_cast<float>(250 + (i % 3) * 120)},
+                        12, 1.0f - static_cast<float>(i) * 0.05f);
+    list.endStrip({1, 1, 0.6f, 0.9f}, StripStyle::Solid);
+    list.beginStrip();
+    for (int i = 0; i <= 10; ++i)
+        list.stripPoint({static_cast<float>(500 - i * 45), static_cast<float>(180 + i * 45)}, 20,
+                        1);
+    list.endStrip({0.6f, 1, 1, 1}, StripStyle::Soft, Blend::Additive);
+    const PixelImage gl = drawn(list);
+    EXPECT_LE(differing(rasterised(list), gl), 20);
+
+    // Outside the clip the background alone.
+    DrawList plain;
+    plain.reset(kW, kH);
+    plain.gradient({0.1f, 0.1f, 0.3f}, {0.3f, 0.1f, 0.1f});
+    const PixelImage background = drawn(plain);
+    int outside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if ((x < 100 || x >= 400 || y < 200 || y >= 600) &&
+                largest(gl.at(x, y), background.at(x, y)) > 8)
+                ++outside;
+    EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
+}  // namespace pb
