@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/draw/BandWorkers.h"
+#include "platform/render/draw/FpsOverlay.h"
 #include "platform/render/draw/Rasterizer.h"
 #include "platform/render/draw/ViewMapping.h"
 
@@ -67,9 +68,12 @@ const DrawList& Renderer::record() {
     world_.record(list_, view);
     ui_.record(list_, view);
     if (overlay_) overlay_(list_, text_);
+    FrameStats& frames = engine().frameStats();
+    if (frames.overlayShown()) FpsOverlay::record(list_, text_, frames.shown());
     stats_.commands = list_.commands().size();
     stats_.vertices = list_.vertices().size();
     stats_.recordMs = msSince(start);
+    frames.addPhase(FramePhase::Record, start);
     return list_;
 }
 
@@ -98,7 +102,9 @@ bool Renderer::drawFrame(bool onlyIfChanged) {
     if (width_ <= 0 || height_ <= 0) return false;
     record();
     if (onlyIfChanged && hasDrawn_ && list_ == drawn_) return false;
+    const auto start = Clock::now();
     const bool drawn = surface_ ? drawToSurface() : drawToRenderer();
+    engine().frameStats().addPhase(FramePhase::Draw, start);
     // The list drawn is kept to tell whether a later frame changes anything.
     std::swap(list_, drawn_);
     hasDrawn_ = drawn;
@@ -178,7 +184,10 @@ bool Renderer::drawToRenderer() {
 }
 
 void Renderer::present() {
-    if (renderer_) SDL_RenderPresent(renderer_);
+    if (!renderer_) return;
+    const auto start = Clock::now();
+    SDL_RenderPresent(renderer_);
+    engine().frameStats().addPhase(FramePhase::Draw, start);
 }
 
 }  // namespace pb
