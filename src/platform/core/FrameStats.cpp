@@ -1,6 +1,5 @@
 #include "platform/core/FrameStats.h"
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,13 +8,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/HeapCounter.h"
+
 namespace pb {
 
 namespace {
 
-// How long a stretch of frames the shown figures average, and how often the heap is sampled.
+// How long a stretch of frames the shown figures average.
 constexpr auto kStretch = std::chrono::milliseconds(500);
-constexpr auto kHeapEvery = std::chrono::milliseconds(100);
 
 double msBetween(FrameStats::Clock::time_point from, FrameStats::Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -29,9 +29,7 @@ double cpuSeconds(clockid_t clock) {
 
 }  // namespace
 
-FrameStats::FrameStats() : histogram_(kBuckets, 0u), stretchStart_(Clock::now()) {
-    sampleHeap();
-}
+FrameStats::FrameStats() : histogram_(kBuckets, 0u), stretchStart_(Clock::now()) {}
 
 void FrameStats::beginFrame() {
     close();
@@ -45,7 +43,6 @@ void FrameStats::beginFrame() {
     frameStart_ = now;
     frameEnd_ = now;
     phases_.fill(0);
-    if (now - lastHeapSample_ >= kHeapEvery) sampleHeap();
     if (now - stretchStart_ >= kStretch && stretchFrames_ > 0) {
         const double frames = static_cast<double>(stretchFrames_);
         shown_.framesPerSecond = frames * 1000.0 / msBetween(stretchStart_, now);
@@ -107,7 +104,6 @@ double FrameStats::percentileMs(double share) const {
 }
 
 FrameStats::Run FrameStats::run() {
-    sampleHeap();
     Run r;
     r.frames = frames_;
     r.medianFrameMs = percentileMs(0.5);
@@ -117,20 +113,13 @@ FrameStats::Run FrameStats::run() {
         r.threadCpuMsPerFrame = (threadCpuSeconds() - threadCpuAtStart_) * 1000.0 / frames;
         r.processCpuMsPerFrame = (processCpuSeconds() - processCpuAtStart_) * 1000.0 / frames;
     }
-    r.peakHeapBytes = peakHeap_;
+    r.peakHeapBytes = heap::peak();
     r.peakResidentBytes = peakResidentBytes();
     return r;
 }
 
-void FrameStats::sampleHeap() {
-    lastHeapSample_ = Clock::now();
-    peakHeap_ = std::max(peakHeap_, heapBytes());
-}
-
 size_t FrameStats::heapBytes() {
-    // Small blocks in use in every arena, and the large blocks mapped on their own.
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return heap::inUse();
 }
 
 size_t FrameStats::residentBytes() {

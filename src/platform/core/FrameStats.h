@@ -1,7 +1,7 @@
 // The frames measured: the time of each frame split into its phases (update, physics, building
 // the draw list, drawing), on a steady clock; the frame times of the whole run for the median
-// and the 99th percentile; the processor time of the main thread and of the process; the heap
-// in use and the resident memory.
+// and the 99th percentile; the processor time of the main thread and of the process; the game's
+// own heap (core/HeapCounter) and the resident memory.
 //
 // The engine opens a frame at the start of Engine::frame, and the frame lasts until the end of
 // the last phase recorded before the next one opens (the drawing and the presenting, when the
@@ -58,10 +58,8 @@ public:
     Summary shown() const;
     Run run();
 
-    // Heap bytes in use now (every allocation of the process's allocator), and the most seen
-    // (sampled about ten times a second of frames, and at run()).
+    // The game's own heap in use now (core/HeapCounter); run() has its peak.
     static size_t heapBytes();
-    size_t peakHeapBytes() const { return peakHeap_; }
     // Resident memory now and the most it has been, in bytes.
     static size_t residentBytes();
     static size_t peakResidentBytes();
@@ -77,7 +75,6 @@ public:
 private:
     static size_t index(FramePhase phase) { return static_cast<size_t>(phase); }
     void close();
-    void sampleHeap();
 
     // Frame times in steps of 10 microseconds up to 100 ms; longer frames share the last one.
     static constexpr double kBucketMs = 0.01;
@@ -100,8 +97,6 @@ private:
     Summary shown_;
     bool hasShown_ = false;
 
-    Clock::time_point lastHeapSample_{};
-    size_t peakHeap_ = 0;
     double threadCpuAtStart_ = 0;
     double processCpuAtStart_ = 0;
     bool overlay_ = false;
