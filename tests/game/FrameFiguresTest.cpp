@@ -1,5 +1,5 @@
-// The frame figures over the game: the F key shows a dark pill with white figures in the
-// top-right corner, over the play scene, and takes it away again; the figures come from the
+// The frame figures over the game: the F key shows a dark pill with white figures at the right
+// edge below the top bars, over the play scene, and takes it away again; the figures come from the
 // frames the game runs and draws.
 #include <gtest/gtest.h>
 
@@ -30,12 +30,13 @@ protected:
     // Inside the pill's right end (reference pixels of a 1920-pixel-tall output).
     pb::Color pill() const {
         const float k = static_cast<float>(kH) / 1920.0f;
-        return out.pixel(kW - static_cast<int>(40 * k), static_cast<int>(60 * k));
+        return out.pixel(kW - static_cast<int>(40 * k), static_cast<int>(240 * k));
     }
     // White pixels where the figures are written, left of the pill's end.
     int whitePixels() const {
         int n = 0;
-        for (int y = 0; y < kH / 16; ++y)
+        const float k = static_cast<float>(kH) / 1920.0f;
+        for (int y = static_cast<int>(190 * k); y < static_cast<int>(290 * k); ++y)
             for (int x = kW / 3; x < kW; ++x) {
                 const pb::Color c = out.pixel(x, y);
                 n += std::min({c.r, c.g, c.b}) > 0.85f ? 1 : 0;

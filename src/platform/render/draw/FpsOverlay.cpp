@@ -13,9 +13,11 @@ namespace {
 
 // Sizes in pixels of the 1920-pixel-tall reference output.
 constexpr float kReferenceHeight = 1920;
-constexpr float kTextPixels = 26;
-constexpr float kPadding = 16;
+constexpr float kTextPixels = 20;
+constexpr float kPadding = 10;
 constexpr float kMargin = 12;
+// Below the top bar and the level's bar, clear of the money and the level's name.
+constexpr float kTop = 190;
 const Color kPill{0.05f, 0.05f, 0.08f, 0.78f};
 
 }  // namespace
@@ -49,7 +51,7 @@ void FpsOverlay::record(DrawList& list, TextCache& cache, const FrameStats::Summ
     }
     if (width <= 0) width = pixels * 20;
     // Round ends as deep as the pill: the lines keep clear of them by the radius.
-    const float top = kMargin * k;
+    const float top = kTop * k;
     const float bottom = top + 2 * lineHeight + 2 * kPadding * k;
     const float radius = (bottom - top) / 2;
     const float right = static_cast<float>(list.width()) - kMargin * k;
