@@ -1,6 +1,8 @@
 // The pinbounce executable: the command line (Options), the headless run (HeadlessDriver) with
 // its scripted input (Script) and summary (SummaryFields, GameSummary), `pinbounce events` and
 // `pinbounce prefs`.
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -271,5 +273,10 @@ int run(const std::vector<std::string>& args) {
 }  // namespace app
 
 int main(int argc, char** argv) {
+    // Pictures are large and come and go (a pop-up's panel is painted at every size of its
+    // scaling): each is mapped on its own, so that dropping one gives its memory back to the
+    // system instead of leaving the process's resident memory at its highest. Without this the
+    // allocator raises the threshold after the first large block is freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     return app::run(std::vector<std::string>(argv + 1, argv + argc));
 }

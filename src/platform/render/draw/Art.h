@@ -27,7 +27,7 @@ public:
     // Steps of a looping scroll or turn (a rainbow's bands, a portal's swirl).
     static constexpr int kPhases = 32;
 
-    static constexpr size_t kDefaultByteBudget = size_t{24} << 20;
+    static constexpr size_t kDefaultByteBudget = size_t{16} << 20;
 
     explicit Art(size_t byteBudget = kDefaultByteBudget);
 

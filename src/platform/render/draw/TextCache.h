@@ -35,7 +35,7 @@ public:
         int pixelSize = 0;                        // the bucket it was rendered at
     };
 
-    static constexpr size_t kDefaultByteBudget = size_t{8} << 20;
+    static constexpr size_t kDefaultByteBudget = size_t{4} << 20;
 
     explicit TextCache(size_t capacity = 512, size_t byteBudget = kDefaultByteBudget);
     ~TextCache();
