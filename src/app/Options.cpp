@@ -109,10 +109,16 @@ const std::vector<OptionSpec>& optionTable() {
              o.glRenderer = v == "gl";
              return std::string();
          }},
-        {"--measure", "", "report wall time and peak memory (headless), frames drawn (window)",
+        {"--measure", "", "at exit, report the frames, their times, processor time and peak memory",
          false,
          [](Options& o, const std::string&) {
              o.measure = true;
+             return std::string();
+         }},
+        {"--show-fps", "", "show frames a second and the time of a frame (the F key toggles)",
+         false,
+         [](Options& o, const std::string&) {
+             o.showFps = true;
              return std::string();
          }},
         {"--font", "FILE", "draw text with the font FILE instead of the system's CJK font", false,

@@ -43,6 +43,7 @@ struct Options {
     int screenWidth = 0, screenHeight = 0;
     // Headless: report the wall time and the peak memory of the run on the error stream.
     bool measure = false;
+    bool showFps = false;  // the frame figures over the picture
     std::string fontPath;  // empty: a CJK font found through fontconfig
     // Pictures of the game: screenshots[i] is taken at the first frame whose game time reaches
     // screenshotTimes[i] (the end of the run for those without a time).

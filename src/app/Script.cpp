@@ -31,8 +31,8 @@ using Kind = Script::Step::Kind;
 constexpr double kTimeEpsilon = 1e-9;
 
 constexpr std::pair<const char*, pb::Key> kKeys[] = {
-    {"C", pb::Key::C}, {"A", pb::Key::A},         {"S", pb::Key::S},
-    {"G", pb::Key::G}, {"Space", pb::Key::Space},
+    {"C", pb::Key::C}, {"A", pb::Key::A}, {"S", pb::Key::S},
+    {"G", pb::Key::G}, {"F", pb::Key::F}, {"Space", pb::Key::Space},
 };
 
 struct ActionSpec {

@@ -1,7 +1,7 @@
 // The pinbounce executable: the command line (Options), the headless run (HeadlessDriver) with
 // its scripted input (Script) and summary (SummaryFields, GameSummary), `pinbounce events` and
 // `pinbounce prefs`.
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include "app/SummaryFields.h"
 #include "content/Content.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameStats.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/draw/Screenshot.h"
 #include "platform/render/draw/TextCache.h"
@@ -104,36 +105,53 @@ int runPrefs(const Options& options) {
     return 0;
 }
 
-// Wall time of the frames and the process's peak resident memory, for whole-game benchmarks.
-void reportMeasure(int64_t frames, double wallSeconds) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double perFrameMs = frames > 0 ? wallSeconds * 1000.0 / static_cast<double>(frames) : 0;
-    char line[256];
+double mebibytes(size_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// What the run's frames came to, for benchmarks: the frames and their wall time, the median and
+// 99th-percentile time of a frame's work, the processor time a frame of the main thread and of
+// the whole process, the game's peak heap and the process's peak resident memory.
+void reportMeasure(pb::FrameStats& stats, double wallSeconds) {
+    stats.endFrame();
+    const pb::FrameStats::Run run = stats.run();
+    const double perFrameMs =
+        run.frames > 0 ? wallSeconds * 1000.0 / static_cast<double>(run.frames) : 0;
+    char line[512];
     std::snprintf(line, sizeof line,
-                  "pinbounce: measured %lld frames in %.2f s of wall time (%.3f ms a frame), peak "
+                  "pinbounce: measured %lld frames in %.2f s of wall time (%.3f ms a frame), "
+                  "frame time median %.3f ms, 99th percentile %.3f ms, processor time a frame "
+                  "%.3f ms on the main thread, %.3f ms in the process, peak heap %.1f MiB, peak "
                   "memory %.1f MiB",
-                  static_cast<long long>(frames), wallSeconds, perFrameMs,
-                  static_cast<double>(usage.ru_maxrss) / 1024.0);
+                  static_cast<long long>(run.frames), wallSeconds, perFrameMs, run.medianFrameMs,
+                  run.p99FrameMs, run.threadCpuMsPerFrame, run.processCpuMsPerFrame,
+                  mebibytes(run.peakHeapBytes), mebibytes(run.peakResidentBytes));
     std::cerr << line << std::endl;
 }
 
-// The frames the window has drawn so far, once a second and at the end.
+// The frames the window has drawn so far, and the heap and resident memory now: once a second.
 void reportWindowMeasure(int64_t frames, double wallSeconds) {
-    char line[160];
-    std::snprintf(line, sizeof line, "pinbounce: window drew %lld frames in %.3f s of wall time",
-                  static_cast<long long>(frames), wallSeconds);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "pinbounce: window drew %lld frames in %.3f s of wall time, heap %.1f MiB, "
+                  "resident %.1f MiB",
+                  static_cast<long long>(frames), wallSeconds,
+                  mebibytes(pb::FrameStats::heapBytes()),
+                  mebibytes(pb::FrameStats::residentBytes()));
     std::cerr << line << std::endl;
+}
+
+std::optional<Script> loadScript(const Options& options, std::string& error) {
+    if (options.scriptPath.empty()) return std::nullopt;
+    std::optional<Script> script = Script::load(options.scriptPath, error);
+    if (script) script->setHandleFinder(gameHandleFinder());
+    return script;
 }
 
 int runHeadless(const Options& options) {
-    std::optional<Script> script;
-    if (!options.scriptPath.empty()) {
-        std::string error;
-        script = Script::load(options.scriptPath, error);
-        if (!script) return usageError(error);
-        script->setHandleFinder(gameHandleFinder());
-    }
+    std::string error;
+    std::optional<Script> script = loadScript(options, error);
+    if (!error.empty()) return usageError(error);
 
     nlohmann::ordered_json summary;
     {
@@ -146,6 +164,7 @@ int runHeadless(const Options& options) {
             .screenHeight = options.screenHeight > 0 ? options.screenHeight : 1920,
             .resourceDir = options.resourceDir,
         });
+        engine.frameStats().setOverlayShown(options.showFps);
         content::registerAll(engine);
         engine.loadScene(content::kBootScene);
 
@@ -170,7 +189,7 @@ int runHeadless(const Options& options) {
         const auto started = std::chrono::steady_clock::now();
         const int64_t frames = driver.run();
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
-        if (options.measure) reportMeasure(frames, wall.count());
+        if (options.measure) reportMeasure(engine.frameStats(), wall.count());
         takeDue(true);
 
         SummaryFields fields = SummaryFields::standard();
@@ -201,11 +220,27 @@ int runWindow(const Options& options) {
             look.height = options.screenHeight;
         }
         if (options.measure) look.report = reportWindowMeasure;
+        // A script plays in the window as it would headless, and the window closes after
+        // --seconds of game time.
+        std::string error;
+        std::optional<Script> script = loadScript(options, error);
+        if (!error.empty()) return usageError(error);
+        if (script)
+            look.beforeFrame = [&engine, &script, seconds = options.seconds](double dt) {
+                if (engine.time().time() + 1e-9 >= seconds) return false;
+                script->apply(HeadlessDriver::nextFrameTime(engine, dt), engine);
+                return true;
+            };
         pb::Window window(engine, look);
         if (window.isOpen()) {
+            engine.frameStats().setOverlayShown(options.showFps);
             content::registerAll(engine);
             engine.loadScene(content::kBootScene);
-            return window.run();
+            const auto started = std::chrono::steady_clock::now();
+            const int status = window.run();
+            const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
+            if (options.measure) reportMeasure(engine.frameStats(), wall.count());
+            return status;
         }
     }
     std::cout << "pinbounce: no window can be opened here; running headless for " << options.seconds
@@ -239,5 +274,10 @@ int run(const std::vector<std::string>& args) {
 }  // namespace app
 
 int main(int argc, char** argv) {
+    // Pictures are large and come and go (a pop-up's panel is painted at every size of its
+    // scaling): each is mapped on its own, so that dropping one gives its memory back to the
+    // system instead of leaving the process's resident memory at its highest. Without this the
+    // allocator raises the threshold after the first large block is freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     return app::run(std::vector<std::string>(argv + 1, argv + argc));
 }

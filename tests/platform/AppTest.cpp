@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/MeasureLine.h"
 #include "../support/RunPinbounce.h"
 #include "../support/TempDir.h"
 #include "platform/core/Engine.h"
@@ -532,24 +533,21 @@ TEST(Pinbounce, HeadlessRunPrintsItsSummaryLast) {
     }
 }
 
-TEST(Pinbounce, MeasureReportsTheFramesWallTimeAndPeakMemory) {
+TEST(Pinbounce, MeasureReportsTheFramesTheirTimesProcessorAndMemory) {
     TempDir dir;
     Outcome run = runPinbounce(
         {"--headless", "--seconds", "1", "--measure", "--data-dir", dir / "data"}, dir / "unused");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    long long frames = 0;
-    double wall = -1, perFrame = -1, mib = -1;
-    const size_t at = run.err.find("pinbounce: measured");
-    ASSERT_NE(at, std::string::npos) << run.err;
-    ASSERT_EQ(std::sscanf(run.err.c_str() + at,
-                          "pinbounce: measured %lld frames in %lf s of wall time (%lf ms a frame), "
-                          "peak memory %lf MiB",
-                          &frames, &wall, &perFrame, &mib),
-              4)
-        << run.err;
-    EXPECT_EQ(frames, lastLineJson(run.out)["frames"].get<long long>());
-    EXPECT_GE(wall, 0);
-    EXPECT_GT(mib, 1) << "a running game holds more than a mebibyte";
+    pbtest::MeasureLine m;
+    ASSERT_TRUE(pbtest::parseMeasureLine(run.err, m)) << run.err;
+    EXPECT_EQ(m.frames, lastLineJson(run.out)["frames"].get<long long>());
+    EXPECT_GE(m.wallSeconds, 0);
+    EXPECT_GT(m.medianMs, 0);
+    EXPECT_GE(m.p99Ms, m.medianMs);
+    EXPECT_GT(m.threadMs, 0);
+    EXPECT_GE(m.processMs + 1e-3, m.threadMs);
+    EXPECT_GT(m.heapMiB, 0.1) << "a running game holds some heap";
+    EXPECT_GT(m.residentMiB, 1) << "a running game holds more than a mebibyte";
 }
 
 TEST(Pinbounce, WithoutArgumentsRunsAMinuteInTheDefaultDataFolder) {

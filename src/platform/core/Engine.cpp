@@ -66,6 +66,9 @@ void Engine::shutdown() {
 // --- frame ---------------------------------------------------------------------------
 
 void Engine::frame(double realDelta) {
+    frameStats_.beginFrame();
+    const auto frameStart = FrameStats::Clock::now();
+    physicsSpent_ = {};
     inFrame_ = true;
     time_.realTime_ += realDelta;
     const bool frozen = paused_ || services_->ads->showingFullScreen();
@@ -80,6 +83,7 @@ void Engine::frame(double realDelta) {
 
     services_->tick(realDelta);
     input_->beginFrame();
+    if (input_->getKeyDown(Key::F)) frameStats_.toggleOverlay();
     eventSystem_->process(*input_);
     if (input_->getMouseButtonDown(0) && !eventSystem_->isPointerOverGameObject(-1)) {
         if (auto hit = physics_->raycastFromScreen(input_->mousePosition(), ~0u, 1e6f)) {
@@ -105,6 +109,8 @@ void Engine::frame(double realDelta) {
     if (pendingScene_) applySceneLoad();
     services_->prefs->tick(time_.time_);
     inFrame_ = false;
+    // The update is the frame's time without the physics steps.
+    frameStats_.addPhase(FramePhase::Update, frameStart + physicsSpent_);
     if (renderHook_) renderHook_();
 }
 
@@ -117,7 +123,10 @@ void Engine::fixedSteps() {
         time_.inFixedStep_ = true;
         runPendingStarts();
         forEachRunning([](Component* c) { c->FixedUpdate(); });
+        const auto stepStart = FrameStats::Clock::now();
         physics_->step(static_cast<float>(fixed));
+        frameStats_.addPhase(FramePhase::Physics, stepStart);
+        physicsSpent_ += FrameStats::Clock::now() - stepStart;
         physics_->deliverEvents();
         time_.inFixedStep_ = false;
         accumulator_ -= fixed;

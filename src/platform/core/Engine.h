@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/FrameStats.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Locale.h"
 #include "platform/core/Random.h"
@@ -106,6 +107,8 @@ public:
 
     // --- subsystems --------------------------------------------------------------
     Time& time() { return time_; }
+    // The frames measured (the engine times update and physics, the renderer the rest).
+    FrameStats& frameStats() { return frameStats_; }
     Random& random() { return random_; }
     Routines& routines() { return *routines_; }
     Tweens& tweens() { return *tweens_; }
@@ -178,6 +181,8 @@ private:
     EngineConfig config_;
     Locale locale_;
     Time time_;
+    FrameStats frameStats_;
+    FrameStats::Clock::duration physicsSpent_{};  // by the physics steps of this frame
     Random random_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<Routines> routines_;

@@ -14,7 +14,7 @@
 
 namespace pb {
 
-enum class Key { C, A, S, G, Space, Escape, Count };
+enum class Key { C, A, S, G, F, Space, Escape, Count };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 

@@ -35,6 +35,9 @@ bool keyOf(SDL_Keycode code, Key& key) {
         case SDLK_g:
             key = Key::G;
             return true;
+        case SDLK_f:
+            key = Key::F;
+            return true;
         case SDLK_SPACE:
             key = Key::Space;
             return true;
@@ -302,6 +305,7 @@ int Window::run() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (quit_) break;
+        if (options_.beforeFrame && !options_.beforeFrame(seconds(start - last))) break;
         engine_.frame(seconds(start - last));
         last = start;
         // Paused, an unchanged picture stays as it is shown.

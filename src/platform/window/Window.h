@@ -41,6 +41,9 @@ struct WindowOptions {
     // When set, called about once a second of wall time and as the window closes, with the
     // frames drawn so far and the wall seconds since run() began.
     std::function<void(int64_t framesDrawn, double wallSeconds)> report;
+    // When set, called before every frame with the real time the frame will have (a script's
+    // input goes in here); false closes the window.
+    std::function<bool(double realDeltaSeconds)> beforeFrame;
 };
 
 class Window {

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace pb {
 
@@ -70,14 +71,32 @@ std::shared_ptr<const PixelImage> Art::get(ArtKind kind, std::string_view name, 
     entries_.push_front({probe_, image});
     index_.emplace(probe_, entries_.begin());
     bytes_ += image->bytes();
-    // Keep the newest picture even when it alone is over the budget.
-    while (bytes_ > budget_ && entries_.size() > 1) {
-        Entry& last = entries_.back();
-        bytes_ -= last.image->bytes();
-        index_.erase(last.key);
-        entries_.pop_back();
-    }
+    trim();
     return image;
+}
+
+void Art::setByteBudget(size_t bytes) {
+    budget_ = bytes;
+    trim();
+}
+
+void Art::drop(std::list<Entry>::iterator entry) {
+    bytes_ -= entry->image->bytes();
+    index_.erase(entry->key);
+    entries_.erase(entry);
+}
+
+void Art::trim() {
+    if (bytes_ <= budget_ || entries_.size() <= 1) return;
+    // The newest picture stays, even when it alone is over the budget. First the pictures
+    // nothing else holds, oldest first; then, if that is not enough, the held ones.
+    const auto newest = entries_.begin();
+    for (auto it = std::prev(entries_.end()); bytes_ > budget_ && it != newest;) {
+        auto older = std::prev(it);
+        if (it->image.use_count() == 1) drop(it);
+        it = older;
+    }
+    while (bytes_ > budget_ && entries_.size() > 1) drop(std::prev(entries_.end()));
 }
 
 }  // namespace pb

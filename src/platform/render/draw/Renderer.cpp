@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/draw/FpsOverlay.h"
 #include "platform/render/draw/RasterBackend.h"
 #include "platform/render/draw/ViewMapping.h"
 
@@ -66,9 +67,12 @@ const DrawList& Renderer::record() {
     world_.record(list_, view);
     ui_.record(list_, view);
     if (overlay_) overlay_(list_, text_);
+    FrameStats& frames = engine().frameStats();
+    if (frames.overlayShown()) FpsOverlay::record(list_, text_, frames.shown());
     stats_.commands = list_.commands().size();
     stats_.vertices = list_.vertices().size();
     stats_.recordMs = msSince(start);
+    frames.addPhase(FramePhase::Record, start);
     return list_;
 }
 
@@ -84,7 +88,9 @@ bool Renderer::drawFrame(bool onlyIfChanged) {
     if (width_ <= 0 || height_ <= 0) return false;
     record();
     if (onlyIfChanged && hasDrawn_ && list_ == drawn_) return false;
+    const auto start = Clock::now();
     const bool drawn = backend_->draw(list_);
+    engine().frameStats().addPhase(FramePhase::Draw, start);
     stats_.rasterMs = backend_->lastTimes().drawMs;
     stats_.copyMs = backend_->lastTimes().copyMs;
     // The list drawn is kept to tell whether a later frame changes anything.
@@ -94,7 +100,9 @@ bool Renderer::drawFrame(bool onlyIfChanged) {
 }
 
 void Renderer::present() {
+    const auto start = Clock::now();
     backend_->present();
+    engine().frameStats().addPhase(FramePhase::Draw, start);
 }
 
 }  // namespace pb

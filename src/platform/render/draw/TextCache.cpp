@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <set>
 
@@ -20,6 +21,8 @@ namespace {
 // Texts longer than this are cut: a runaway string must not make a picture of megabytes.
 constexpr size_t kMaxTextBytes = 4096;
 constexpr int kMaxBucket = 512;
+// Font sizes kept open at once.
+constexpr size_t kMaxOpenFonts = 12;
 constexpr int64_t kMaxTextPixels = int64_t{16} << 20;
 
 struct FontChoice {
@@ -128,18 +131,34 @@ const FontChoice& chosenFont() {
 
 struct TextCache::Fonts {
     FontChoice choice;
-    std::map<int, TTF_Font*> open;  // bucket * 2 + bold
+    // Open sizes, the most recently used first: each holds the font library's own tables and
+    // glyphs, so only the last few stay open.
+    std::list<std::pair<int, TTF_Font*>> open;  // bucket * 2 + bold
+    std::set<int> failed;                       // remembered: no retry every frame
 
     ~Fonts() {
         for (auto& [key, font] : open) TTF_CloseFont(font);
     }
     TTF_Font* at(int size, bool bold) {
         int key = size * 2 + (bold ? 1 : 0);
-        if (auto it = open.find(key); it != open.end()) return it->second;
+        for (auto it = open.begin(); it != open.end(); ++it)
+            if (it->first == key) {
+                open.splice(open.begin(), open, it);
+                return it->second;
+            }
+        if (failed.count(key)) return nullptr;
         TTF_Font* font = TTF_OpenFontIndex(choice.file.c_str(), size, choice.index);
-        if (font && bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-        if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-        open[key] = font;  // a failure is remembered too: no retry every frame
+        if (!font) {
+            failed.insert(key);
+            return nullptr;
+        }
+        if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+        open.emplace_front(key, font);
+        while (open.size() > kMaxOpenFonts) {
+            TTF_CloseFont(open.back().second);
+            open.pop_back();
+        }
         return font;
     }
 };
@@ -149,7 +168,8 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
            (static_cast<size_t>(k.size) * 0x9e3779b97f4a7c15ull) ^ (k.bold ? 0x51ed27u : 0u);
 }
 
-TextCache::TextCache(size_t capacity) : capacity_(std::max<size_t>(1, capacity)) {}
+TextCache::TextCache(size_t capacity, size_t byteBudget)
+    : capacity_(std::max<size_t>(1, capacity)), byteBudget_(byteBudget) {}
 
 TextCache::~TextCache() = default;
 
@@ -188,6 +208,7 @@ bool TextCache::ensureFont() {
 void TextCache::clear() {
     index_.clear();
     entries_.clear();
+    bytes_ = 0;
 }
 
 void TextCache::setCapacity(size_t capacity) {
@@ -195,8 +216,18 @@ void TextCache::setCapacity(size_t capacity) {
     trim();
 }
 
+size_t TextCache::openFonts() const {
+    return fonts_ ? fonts_->open.size() : 0;
+}
+
+void TextCache::setByteBudget(size_t bytes) {
+    byteBudget_ = bytes;
+    trim();
+}
+
 void TextCache::trim() {
-    while (entries_.size() > capacity_) {
+    while (entries_.size() > capacity_ || (bytes_ > byteBudget_ && entries_.size() > 1)) {
+        if (const auto& image = entries_.back().line.image) bytes_ -= image->bytes();
         index_.erase(entries_.back().key);
         entries_.pop_back();
     }
@@ -264,6 +295,7 @@ const TextCache::Line* TextCache::get(std::string_view text, float pixels, bool 
             line.image = std::move(img);
         }
     }
+    if (line.image) bytes_ += line.image->bytes();
     entries_.push_front({probe_, std::move(line)});
     index_.emplace(probe_, entries_.begin());
     const Line* result = &entries_.front().line;

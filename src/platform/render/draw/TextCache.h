@@ -7,7 +7,9 @@
 //
 // A text is rendered once per size bucket in white (its coverage), whatever its colour: the
 // drawing tints it, so a colour change or a fade renders nothing new. The cache holds at most
-// capacity() texts and drops the least recently used beyond that.
+// capacity() texts and byteBudget() bytes of pictures, and drops the least recently used beyond
+// that (the newest text stays, even when it alone is over the budget). Of the font, only the
+// sizes used last stay open.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +35,9 @@ public:
         int pixelSize = 0;                        // the bucket it was rendered at
     };
 
-    explicit TextCache(size_t capacity = 512);
+    static constexpr size_t kDefaultByteBudget = size_t{4} << 20;
+
+    explicit TextCache(size_t capacity = 512, size_t byteBudget = kDefaultByteBudget);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -54,7 +58,15 @@ public:
     size_t capacity() const { return capacity_; }
     // Drops the oldest texts down to the new bound (at least one).
     void setCapacity(size_t capacity);
+    // The pictures' bytes held, and the most they may come to.
+    size_t bytes() const { return bytes_; }
+    size_t byteBudget() const { return byteBudget_; }
+    // Drops the oldest texts down to the new budget (keeping the newest).
+    void setByteBudget(size_t bytes);
     void clear();
+
+    // Font sizes open now: the most recently used few.
+    size_t openFonts() const;
 
     // The font file in use; empty before the first text or when there is none.
     const std::string& fontFile() const { return fontFile_; }
@@ -81,6 +93,8 @@ private:
     std::list<Entry> entries_;  // most recently used first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
     size_t capacity_;
+    size_t byteBudget_;
+    size_t bytes_ = 0;
     Key probe_;
     std::unique_ptr<Fonts> fonts_;
     std::string fontFile_;

@@ -250,14 +250,16 @@ std::shared_ptr<const PixelImage> WorldPass::sprite(ArtKind kind, const Material
     // costs a lookup by address rather than by name.
     if (memo_.size() > 4096) memo_.clear();
     Memo& m = memo_[MemoKey{&mat, w, h, phase, kind}];
-    if (!m.image || !(m.color == mat.color) || m.emission != mat.emission ||
+    std::shared_ptr<const PixelImage> image = m.image.lock();
+    if (!image || !(m.color == mat.color) || m.emission != mat.emission ||
         m.texture != mat.texture) {
-        m.image = art_.get(kind, mat.texture, w, h, mat.color, phase, mat.emission);
+        image = art_.get(kind, mat.texture, w, h, mat.color, phase, mat.emission);
+        m.image = image;
         m.color = mat.color;
         m.emission = mat.emission;
         m.texture = mat.texture;
     }
-    return m.image;
+    return image;
 }
 
 const art::Painter* WorldPass::painterOf(ArtKind kind, const Material& mat) {

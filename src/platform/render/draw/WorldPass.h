@@ -92,7 +92,7 @@ private:
         size_t operator()(const MemoKey& k) const;
     };
     struct Memo {
-        std::shared_ptr<const PixelImage> image;
+        std::weak_ptr<const PixelImage> image;  // the art cache decides how long it lives
         Color color;
         float emission = 0;
         std::string texture;

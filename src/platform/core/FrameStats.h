@@ -1,0 +1,105 @@
+// The frames measured: the time of each frame split into its phases (update, physics, building
+// the draw list, drawing), on a steady clock; the frame times of the whole run for the median
+// and the 99th percentile; the processor time of the main thread and of the process; the game's
+// own heap (core/HeapCounter) and the resident memory.
+//
+// The engine opens a frame at the start of Engine::frame, and the frame lasts until the end of
+// the last phase recorded before the next one opens (the drawing and the presenting, when the
+// frame is drawn): the time spent waiting for the next frame is not part of it. The figures on
+// show (shown()) are averages over about half a second of frames, so that they can be read.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pb {
+
+enum class FramePhase { Update, Physics, Record, Draw, Count };
+
+class FrameStats {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr size_t kPhases = static_cast<size_t>(FramePhase::Count);
+
+    // Averages over a stretch of recent frames.
+    struct Summary {
+        double framesPerSecond = 0;
+        double frameMs = 0;
+        std::array<double, kPhases> phaseMs{};
+    };
+
+    // What a whole run comes to (Engine::frameStats().run(), printed by --measure).
+    struct Run {
+        int64_t frames = 0;
+        double medianFrameMs = 0;
+        double p99FrameMs = 0;
+        double threadCpuMsPerFrame = 0;   // the main thread
+        double processCpuMsPerFrame = 0;  // every thread of the process
+        size_t peakHeapBytes = 0;
+        size_t peakResidentBytes = 0;
+    };
+
+    FrameStats();
+
+    // Opens a frame (closing the one before).
+    void beginFrame();
+    // Adds the time from `start` to now to `phase` of the open frame.
+    void addPhase(FramePhase phase, Clock::time_point start);
+    // Closes the open frame, if any (at the end of a run).
+    void endFrame();
+
+    int64_t frames() const { return frames_; }
+    // The last closed frame's phases.
+    double lastPhaseMs(FramePhase phase) const { return last_[index(phase)]; }
+    // The figures on show; before half a second of frames, those so far.
+    Summary shown() const;
+    Run run();
+
+    // The game's own heap in use now (core/HeapCounter); run() has its peak.
+    static size_t heapBytes();
+    // Resident memory now and the most it has been, in bytes.
+    static size_t residentBytes();
+    static size_t peakResidentBytes();
+    // Processor time of the calling thread and of the whole process, in seconds.
+    static double threadCpuSeconds();
+    static double processCpuSeconds();
+
+    // The frame figures drawn over every frame (--show-fps, the F key).
+    bool overlayShown() const { return overlay_; }
+    void setOverlayShown(bool shown) { overlay_ = shown; }
+    void toggleOverlay() { overlay_ = !overlay_; }
+
+private:
+    static size_t index(FramePhase phase) { return static_cast<size_t>(phase); }
+    void close();
+
+    // Frame times in steps of 10 microseconds up to 100 ms; longer frames share the last one.
+    static constexpr double kBucketMs = 0.01;
+    static constexpr size_t kBuckets = 10001;
+    double percentileMs(double share) const;
+
+    bool open_ = false;
+    Clock::time_point frameStart_{};
+    Clock::time_point frameEnd_{};
+    std::array<double, kPhases> phases_{};
+    std::array<double, kPhases> last_{};
+    int64_t frames_ = 0;
+    std::vector<uint32_t> histogram_;
+
+    // The stretch of frames the shown figures average.
+    Clock::time_point stretchStart_{};
+    int64_t stretchFrames_ = 0;
+    double stretchWorkMs_ = 0;
+    std::array<double, kPhases> stretchPhases_{};
+    Summary shown_;
+    bool hasShown_ = false;
+
+    double threadCpuAtStart_ = 0;
+    double processCpuAtStart_ = 0;
+    bool overlay_ = false;
+};
+
+}  // namespace pb
