@@ -176,6 +176,14 @@ void DrawList::stripPoint(Vec2 at, float halfWidth, float alpha) {
     stripPoints_.push_back(p);
 }
 
+std::pair<float, float> stripNormalAt(const StripPoint* p, uint32_t n, uint32_t i) {
+    const StripPoint& a = p[i > 0 ? i - 1 : i];
+    const StripPoint& b = p[i + 1 < n ? i + 1 : i];
+    float dx = b.x - a.x, dy = b.y - a.y;
+    float l = std::sqrt(dx * dx + dy * dy);
+    return l > 1e-6f ? std::pair<float, float>{-dy / l, dx / l} : std::pair<float, float>{0, 1};
+}
+
 void DrawList::endStrip(Color color, StripStyle style, Blend blend) {
     size_t count = stripPoints_.size() - stripStart_;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/math/Vector.h"
@@ -51,6 +52,11 @@ struct StripPoint {
     float alpha = 0;
     bool operator==(const StripPoint&) const = default;
 };
+
+// The unit normal of a strip at its point `i` of `count`, across the line through its
+// neighbours (the bisector direction both backends put the corners on); (0, 1) where the
+// neighbours coincide.
+std::pair<float, float> stripNormalAt(const StripPoint* points, uint32_t count, uint32_t i);
 
 struct DrawCommand {
     enum class Kind : uint8_t { Gradient, Fill, Blit, Triangles, Capsule, Strip };

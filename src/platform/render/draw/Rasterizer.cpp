@@ -423,13 +423,7 @@ void triangles(const DrawCommand& c, const DrawList& list, const RasterTarget& t
 void strip(const DrawCommand& c, const DrawList& list, const RasterTarget& t, const IRect& r) {
     const StripPoint* p = list.stripPoints().data() + c.first;
     const uint32_t n = c.count;
-    auto normalAt = [&](uint32_t i) {
-        const StripPoint& a = p[i > 0 ? i - 1 : i];
-        const StripPoint& b = p[i + 1 < n ? i + 1 : i];
-        float dx = b.x - a.x, dy = b.y - a.y;
-        float l = std::sqrt(dx * dx + dy * dy);
-        return l > 1e-6f ? std::pair<float, float>{-dy / l, dx / l} : std::pair<float, float>{0, 1};
-    };
+    auto normalAt = [&](uint32_t i) { return stripNormalAt(p, n, i); };
     struct Corner {
         float x, y;
     };

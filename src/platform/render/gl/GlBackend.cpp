@@ -369,14 +369,7 @@ bool GlBackend::draw(const DrawList& list) {
             case DrawCommand::Kind::Strip: {
                 const StripPoint* p = list.stripPoints().data() + c.first;
                 const uint32_t n = c.count;
-                auto normalAt = [&](uint32_t i) {
-                    const StripPoint& a = p[i > 0 ? i - 1 : i];
-                    const StripPoint& z = p[i + 1 < n ? i + 1 : i];
-                    float dx = z.x - a.x, dy = z.y - a.y;
-                    float l = std::sqrt(dx * dx + dy * dy);
-                    return l > 1e-6f ? std::pair<float, float>{-dy / l, dx / l}
-                                     : std::pair<float, float>{0, 1};
-                };
+                auto normalAt = [&](uint32_t i) { return stripNormalAt(p, n, i); };
                 const bool soft = c.style == StripStyle::Soft;
                 const float edgePad = soft ? 0.0f : 0.5f;
                 auto [n0x, n0y] = normalAt(0);
