@@ -87,6 +87,16 @@ void main() {
 }
 )";
 
+// The info log of a shader or a program, read through its pair of query functions.
+template <typename GetIv, typename GetLog>
+std::string infoLog(GLuint id, GetIv getIv, GetLog getLog) {
+    GLint length = 0;
+    getIv(id, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1), '\0');
+    getLog(id, static_cast<GLsizei>(text.size()), nullptr, text.data());
+    return text.data();
+}
+
 unsigned compile(const GlFunctions& gl, GLenum type, bool es, const char* body,
                  std::string& error) {
     GLuint s = gl.CreateShader(type);
@@ -96,12 +106,8 @@ unsigned compile(const GlFunctions& gl, GLenum type, bool es, const char* body,
     GLint ok = 0;
     gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        gl.GetShaderiv(s, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1), '\0');
-        gl.GetShaderInfoLog(s, static_cast<GLsizei>(text.size()), nullptr, text.data());
         error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                " shader does not compile: " + text.data();
+                " shader does not compile: " + infoLog(s, gl.GetShaderiv, gl.GetShaderInfoLog);
         gl.DeleteShader(s);
         return 0;
     }
@@ -133,11 +139,7 @@ unsigned GlShaders::build(const GlFunctions& gl, bool es, std::string& error) {
     GLint ok = 0;
     gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        gl.GetProgramiv(p, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1), '\0');
-        gl.GetProgramInfoLog(p, static_cast<GLsizei>(text.size()), nullptr, text.data());
-        error = std::string("the shaders do not link: ") + text.data();
+        error = "the shaders do not link: " + infoLog(p, gl.GetProgramiv, gl.GetProgramInfoLog);
         gl.DeleteProgram(p);
         return 0;
     }
