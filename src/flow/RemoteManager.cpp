@@ -156,7 +156,7 @@ void RemoteManager::readFrom(const pb::RemoteConfig& config) {
 const RemoteManager& RemoteManager::builtInDefaults() {
     static const RemoteManager defaults = [] {
         RemoteManager d;
-        d.readFrom(pb::LocalRemoteConfig{});
+        d.readFrom(pb::noRemoteValues());
         return d;
     }();
     return defaults;

@@ -137,7 +137,7 @@ struct RefusedRow {
 class RefusedVideo : public AdScene, public ::testing::WithParamInterface<RefusedRow> {};
 
 TEST_P(RefusedVideo, GrantsNothingAndSendsNothing) {
-    engine->services().ads->setModes({GetParam().mode});
+    engine->services().localAds()->setModes({GetParam().mode});
     pb::GameObject* panel = openPopUp();
     IncrementalManager* m = money();
     const int ballLevel = m->newBallLevel;
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(SkippedAndFailed, RefusedVideo,
                          [](const auto& info) { return std::string(info.param.result); });
 
 TEST_F(AdManagerScene, NoVideoSaysSoEachTime) {
-    engine->services().ads->setModes({pb::AdMode::Never});
+    engine->services().localAds()->setModes({pb::AdMode::Never});
     ScreenTextManager* notice = ScreenTextManager::instance.get();
     ASSERT_TRUE(notice);
     for (int i = 0; i < 2; ++i) {
@@ -175,8 +175,8 @@ TEST_F(AdManagerScene, NoVideoSaysSoEachTime) {
 }
 
 TEST_F(AdManagerScene, StartsTheServiceAndLoadsTheBanner) {
-    EXPECT_TRUE(engine->services().ads->initialized());
-    EXPECT_TRUE(engine->services().ads->bannerLoaded());
+    EXPECT_TRUE(engine->services().localAds()->initialized());
+    EXPECT_TRUE(engine->services().localAds()->bannerLoaded());
     const std::string key = pb::build::kAdAppKey;
     for (const pb::ServiceEvent& e : engine->services().events->find("ads"))
         EXPECT_EQ(e.toJson().dump().find(key), std::string::npos) << e.event;
@@ -301,7 +301,7 @@ TEST_F(AdManagerScene, ADestroyedSecondManagerAnswersNothing) {
     pb::ads().showInterstitial();
     engine->frames(2);
     EXPECT_LT(first->interstitialTimer, 0.5f);
-    EXPECT_TRUE(engine->services().ads->bannerLoaded());
+    EXPECT_TRUE(engine->services().localAds()->bannerLoaded());
 }
 
 }  // namespace

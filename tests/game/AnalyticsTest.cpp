@@ -90,7 +90,7 @@ TEST_F(Analytics, AnImpressionWithoutRevenueSendsNothing) {
 TEST_F(Analytics, ASecondControllerRemovesItselfSoEachImpressionIsReportedOnce) {
     ControllerAnalytics* first = ControllerAnalytics::Instance.get();
     ASSERT_TRUE(first);
-    engine->services().eventAnalytics->waitForDependencyCheck();
+    engine->services().localEventAnalytics()->waitForDependencyCheck();
     engine->services().events->clearMemory();
     pb::GameObject* extra = engine->createObject("SecondControllerAnalytics");
     pb::Ref<pb::GameObject> second(extra);
@@ -105,7 +105,7 @@ TEST_F(Analytics, ASecondControllerRemovesItselfSoEachImpressionIsReportedOnce) 
     engine->frames(3);
     ASSERT_EQ(engine->activeSceneName(), "Game");
     EXPECT_EQ(ControllerAnalytics::Instance.get(), first);
-    engine->services().eventAnalytics->waitForDependencyCheck();
+    engine->services().localEventAnalytics()->waitForDependencyCheck();
     EXPECT_TRUE(sent("dependency_check").empty()) << "a duplicate checked again";
 
     pb::ads().showInterstitial();  // its impression comes with it
@@ -117,7 +117,7 @@ TEST_F(Analytics, ASecondControllerRemovesItselfSoEachImpressionIsReportedOnce) 
 
 TEST_F(Analytics, TheDependencyCheckEnablesCollectionAndStartsTheService) {
     // The check completes on the service's thread; the controller acts on it in the next frame.
-    engine->services().eventAnalytics->waitForDependencyCheck();
+    engine->services().localEventAnalytics()->waitForDependencyCheck();
     engine->frame(kFrame);
     EXPECT_EQ(sent("dependency_check").size(), 1u);
     auto enabled = sent("collection_enabled");
@@ -131,9 +131,9 @@ TEST(AnalyticsStartUp, TheCheckedStatusIsHandledOnTheMainThread) {
     for (int status : {0, 2}) {
         pb::Engine engine;
         LogCapture log;
-        engine.services().eventAnalytics->setDependencyStatus(status);
+        engine.services().localEventAnalytics()->setDependencyStatus(status);
         engine.createObject("ControllerAnalytics")->addComponent<ControllerAnalytics>();
-        engine.services().eventAnalytics->waitForDependencyCheck();
+        engine.services().localEventAnalytics()->waitForDependencyCheck();
         EXPECT_EQ(engine.services().events->find("event-analytics", "dependency_check").size(), 1u);
         EXPECT_TRUE(engine.services().events->find("event-analytics", "collection_enabled").empty())
             << "acted on the service's thread";
@@ -170,7 +170,7 @@ class SocialFailing : public Analytics {
 protected:
     void seed(pb::PreferenceStore& store) override {
         Analytics::seed(store);
-        engine->services().social->setFailInit(true);
+        engine->services().localSocial()->setFailInit(true);
         log_ = std::make_unique<LogCapture>();
     }
     void TearDown() override {

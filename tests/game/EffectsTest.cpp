@@ -51,8 +51,8 @@ protected:
         gametest::PlayScene::seed(store);
         const LayoutRow& row = GetParam();
         const std::string only = std::to_string(row.layout);
-        engine->services().remote->set(keys::remote::kUseNewLevels, row.useNewLevels);
-        engine->services().remote->set(
+        engine->services().localRemote()->set(keys::remote::kUseNewLevels, row.useNewLevels);
+        engine->services().localRemote()->set(
             keys::remote::kLevelOptions,
             R"({"uniqueLevels":[)" + only + R"(],"recurringLevels":[)" + only + "]}");
         store.setInt(keys::kSceneSaved, row.useNewLevels == 0 ? row.layout : 1);
@@ -263,7 +263,7 @@ TEST_F(ResetRopesButton, StandsClearOfTheHudTheShopAndThePins) {
 }
 
 TEST_F(ResetRopesButton, WithoutAVideoSaysSoAndChangesNothing) {
-    engine->services().ads->setModes({pb::AdMode::Never});
+    engine->services().localAds()->setModes({pb::AdMode::Never});
     engine->runFor(1.5);  // the owed rope is delivered
     BallThrower* t = thrower();
     const int ropeCount = t->ropeCount;
@@ -285,7 +285,7 @@ TEST_F(ResetRopesButton, WithoutAVideoSaysSoAndChangesNothing) {
 }
 
 TEST_F(ResetRopesButton, AFinishedVideoGrantsTheRopeReset) {
-    engine->services().ads->setModes({pb::AdMode::Finish});
+    engine->services().localAds()->setModes({pb::AdMode::Finish});
     click("Canvas/ResetRopesButton");
     engine->frame(kFrame);
     EXPECT_EQ(AdManager::instance.get()->currentRewardType, AdManager::RewardType::resetRopes);
@@ -300,7 +300,7 @@ TEST_F(ResetRopesButton, AFinishedVideoTakesEveryRopeOffTheBoard) {
     engine->runFor(1.5);  // the owed rope is delivered
     BallThrower* t = thrower();
     ASSERT_GE(t->loadedRopeCount, 1);
-    engine->services().ads->setModes({pb::AdMode::Finish});
+    engine->services().localAds()->setModes({pb::AdMode::Finish});
     click("Canvas/ResetRopesButton");
     engine->frame(kFrame);
     EXPECT_TRUE(t->isFirstReset);
@@ -309,7 +309,7 @@ TEST_F(ResetRopesButton, AFinishedVideoTakesEveryRopeOffTheBoard) {
 }
 
 TEST_F(ResetRopesButton, ASkippedVideoResetsNothing) {
-    engine->services().ads->setModes({pb::AdMode::Skip});
+    engine->services().localAds()->setModes({pb::AdMode::Skip});
     click("Canvas/ResetRopesButton");
     engine->frame(kFrame);
     EXPECT_EQ(engine->services().events->find("ads", "rewarded_show").size(), 1u);

@@ -72,7 +72,7 @@ struct Play {
         });
         content::registerExecutionOrder();
         pb::prefs().setInt(keys::kTutorial, 1);
-        if (remote) remote(*engine.services().remote);
+        if (remote) remote(*engine.services().localRemote());
         engine.createObject("Remote")->addComponent<RemoteManager>();
         engine.registerScene(SceneManagement::kPlayScene, [this] { build(); });
     }
@@ -403,7 +403,7 @@ TEST(Flow, ReviewPromptFollowsTheTutorialMode) {
 
 TEST(Flow, AFailedReviewRequestIsNotLaunched) {
     Play play;
-    play.engine.services().review->setFail(true);
+    play.engine.services().localReview()->setFail(true);
     play.load(1);
     play.engine.runFor(85);
     EXPECT_EQ(play.engine.services().events->find("review", "request").size(), 1u);

@@ -347,9 +347,9 @@ protected:
         pb::Engine engine;
         content::registerAll(engine);
         const LayoutCase& c = GetParam();
-        engine.services().remote->set(keys::remote::kUseNewLevels, c.useNewLevels);
+        engine.services().localRemote()->set(keys::remote::kUseNewLevels, c.useNewLevels);
         std::string only = std::to_string(c.number);
-        engine.services().remote->set(
+        engine.services().localRemote()->set(
             keys::remote::kLevelOptions,
             R"({"uniqueLevels":[)" + only + R"(],"recurringLevels":[)" + only + "]}");
         pb::prefs().setInt(keys::kTutorial, 1);
@@ -508,9 +508,9 @@ protected:
         config.screenHeight = c.shape.height;
         engine = std::make_unique<pb::Engine>(config);
         content::registerAll(*engine);
-        engine->services().remote->set(keys::remote::kUseNewLevels, c.layout.useNewLevels);
+        engine->services().localRemote()->set(keys::remote::kUseNewLevels, c.layout.useNewLevels);
         std::string only = std::to_string(c.layout.number);
-        engine->services().remote->set(
+        engine->services().localRemote()->set(
             keys::remote::kLevelOptions,
             R"({"uniqueLevels":[)" + only + R"(],"recurringLevels":[)" + only + "]}");
         pb::prefs().setInt(keys::kSceneSaved, c.layout.useNewLevels == 0 ? c.layout.number : 1);

@@ -181,10 +181,10 @@ protected:
         gametest::PlayScene::seed(store);
         const BoardRow& board = std::get<0>(GetParam());
         const std::string only = std::to_string(board.layout);
-        engine->services().remote->set(keys::remote::kUseNewLevels, board.useNewLevels);
-        engine->services().remote->set(keys::remote::kLevelOptions,
-                                       R"({"uniqueLevels":[)" + only + "," + only + "," + only +
-                                           R"(],"recurringLevels":[)" + only + "]}");
+        engine->services().localRemote()->set(keys::remote::kUseNewLevels, board.useNewLevels);
+        engine->services().localRemote()->set(
+            keys::remote::kLevelOptions, R"({"uniqueLevels":[)" + only + "," + only + "," + only +
+                                             R"(],"recurringLevels":[)" + only + "]}");
         store.setInt(keys::kSceneSaved, board.level);
     }
 };

@@ -56,7 +56,7 @@ struct Shop {
         });
         content::registerExecutionOrder();
         pb::prefs().setInt(keys::kTutorial, 1);
-        if (remote) remote(*engine.services().remote);
+        if (remote) remote(*engine.services().localRemote());
         engine.createObject("Remote")->addComponent<RemoteManager>();
         ReferansHolder* holder = engine.createObject("Registry")->addComponent<ReferansHolder>();
         registry = holder;
@@ -459,7 +459,7 @@ TEST(Shop, AnUnaffordableBallIsOfferedForAVideo) {
 
 TEST(Shop, NoVideoShowsANotice) {
     Shop s;
-    s.engine.services().ads->setModes({pb::AdMode::Never});
+    s.engine.services().localAds()->setModes({pb::AdMode::Never});
     pb::prefs().setInt(keys::kMoney, 10);
     s.start();
     s.m().NewRopeBtn();

@@ -364,14 +364,14 @@ TEST_F(PopUpScene, AGrantedRewardTidiesTheOfferSurfaces) {
 }
 
 TEST_F(PopUpScene, TheWatchButtonKeepsThePopUpOpenUntilTheVideoFinishes) {
-    engine->services().ads->setModes({pb::AdMode::Skip});
+    engine->services().localAds()->setModes({pb::AdMode::Skip});
     popUp().ShowPopUp(RT::ballClonerRope);
     watch();
     EXPECT_TRUE(popUpOpen());
     EXPECT_TRUE(engine->find("SideCanvas/SidePanel")->activeSelf());
     EXPECT_FALSE(popUp().canCount);
 
-    engine->services().ads->setModes({pb::AdMode::Finish});
+    engine->services().localAds()->setModes({pb::AdMode::Finish});
     watch();
     EXPECT_FALSE(popUpOpen());
     EXPECT_TRUE(popUp().canCount);

@@ -39,7 +39,7 @@ struct Holder {
     RemoteManager* make(const char* name = "Remote") {
         return engine.createObject(name)->addComponent<RemoteManager>();
     }
-    pb::LocalRemoteConfig& remote() { return *engine.services().remote; }
+    pb::LocalRemoteConfig& remote() { return *engine.services().localRemote(); }
     pb::Engine engine;
 };
 

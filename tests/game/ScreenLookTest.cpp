@@ -137,7 +137,7 @@ TEST_F(MoneyGiftLook, AMoneyRewardAtLevelTwoShowsItsAmountAndTenCoinsFlyingToThe
     ASSERT_TRUE(out.valid());
     engine->runFor(0.2);  // the side offers are laid
     ASSERT_TRUE(side(RT::money));
-    engine->services().ads->setModes({pb::AdMode::Finish});
+    engine->services().localAds()->setModes({pb::AdMode::Finish});
     const int32_t before = money()->money;
     const size_t own = moneyManager()->childCount();
     click(sidePath(RT::money));
@@ -189,7 +189,7 @@ TEST_F(MoneyGiftLook, AMoneyRewardAtLevelTwoShowsItsAmountAndTenCoinsFlyingToThe
 
 TEST_F(ScreenLook, NoVideoForAnOpenPopUpSaysSoOnTopOfIt) {
     ASSERT_TRUE(out.valid());
-    engine->services().ads->setModes({pb::AdMode::Never});
+    engine->services().localAds()->setModes({pb::AdMode::Never});
     popUp().ShowPopUp(RT::money);
     watch();
     ASSERT_TRUE(popUpOpen()) << "the pop-up stays open";
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Legible{"TheNoticeOverTheBoard",
                               [](ScreenLook& s) {
                                   auto& scene = static_cast<Readable&>(s);
-                                  scene.game().services().ads->setModes({pb::AdMode::Never});
+                                  scene.game().services().localAds()->setModes({pb::AdMode::Never});
                                   scene.press("Canvas/ResetRopesButton");
                                   scene.game().runFor(0.7);
                                   return scene.notice();

@@ -145,7 +145,7 @@ TEST_F(SideOffers, APressedOfferAsksForItsVideoAndGoesWithTheReward) {
 }
 
 TEST_F(SideOffers, WithoutAVideoTheOfferStaysAndSaysSo) {
-    engine->services().ads->setModes({pb::AdMode::Never});
+    engine->services().localAds()->setModes({pb::AdMode::Never});
     popUp().CreateSideButton(RT::money);
     engine->frame(kFrame);
     click(sidePath(RT::money));
@@ -156,7 +156,7 @@ TEST_F(SideOffers, WithoutAVideoTheOfferStaysAndSaysSo) {
 }
 
 TEST_F(SideOffers, ASkippedOfferGoesWithTheNextRewardOfAnyKind) {
-    engine->services().ads->setModes({pb::AdMode::Skip, pb::AdMode::Finish});
+    engine->services().localAds()->setModes({pb::AdMode::Skip, pb::AdMode::Finish});
     popUp().CreateSideButton(RT::rainbowBalls);
     engine->frame(kFrame);
     click(sidePath(RT::rainbowBalls));
@@ -180,7 +180,7 @@ TEST_F(SideOffers, TheSidePanelHidesWhileThePopUpIsOpen) {
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_FALSE(side(RT::money)->gameObject()->activeInHierarchy());
     // The watch button shows it again and lays the offers out; the pop-up stays.
-    engine->services().ads->setModes({pb::AdMode::Skip});
+    engine->services().localAds()->setModes({pb::AdMode::Skip});
     watch();
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_TRUE(popUpOpen());

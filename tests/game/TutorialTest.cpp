@@ -257,7 +257,7 @@ TEST_F(Tutorial, TheResetRopesButtonWaitsForTheEnd) {
 class TutorialWithoutDarkening : public Tutorial {
 protected:
     void seed(pb::PreferenceStore&) override {
-        engine->services().remote->set(keys::remote::kTutorialMode, 0);
+        engine->services().localRemote()->set(keys::remote::kTutorialMode, 0);
     }
 };
 
@@ -309,7 +309,7 @@ TEST_F(TutorialWithoutDarkening, TheResetRopesButtonLooksBlockedUntilTheEnd) {
     const pb::Color lit = face();
     EXPECT_GT(saturation(lit), 0.4f) << "its own blue again";
     EXPECT_GT(lit.b, lit.r);
-    engine->services().ads->setModes({pb::AdMode::Never});
+    engine->services().localAds()->setModes({pb::AdMode::Never});
     click("Canvas/ResetRopesButton");
     EXPECT_EQ(ScreenTextManager::instance.get()->myText.get()->text(), "Ad not ready!")
         << "pressing it asks for the video";

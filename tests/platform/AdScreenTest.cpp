@@ -176,7 +176,7 @@ TEST_F(AdScreenTest, WithTheServiceThePlayerDecidesFinishedOrSkipped) {
         {"skip, closed", AdMode::Skip, true, RewardedResult::Skipped, true},
         {"fail", AdMode::Fail, false, RewardedResult::Failed, false},
     };
-    LocalAdvertising& ads = *engine.services().ads;
+    LocalAdvertising& ads = *engine.services().localAds();
     ads.setPresenter(&screen);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,6 +51,9 @@ public:
     // Completes with a dependency status (0: available). The completion may run on another
     // thread: it must not touch game state.
     virtual void checkAndFixDependencies(std::function<void(int status)> done) = 0;
+    // Waits for a running dependency check to complete: the engine does before it goes, so
+    // that no completion outlives it.
+    virtual void waitForDependencyCheck() = 0;
     virtual void setCollectionEnabled(bool enabled) = 0;
     virtual void initializeDefaultApp() = 0;
     virtual void logEvent(std::string_view name, const std::vector<AnalyticsParameter>& params) = 0;
@@ -63,8 +66,7 @@ public:
     explicit LocalEventAnalytics(EventLog& log);
     ~LocalEventAnalytics() override;  // joins the worker
     void setDependencyStatus(int status) { status_ = status; }
-    // Waits for a running dependency check to complete (tests).
-    void waitForDependencyCheck();
+    void waitForDependencyCheck() override;
 
     void checkAndFixDependencies(std::function<void(int status)> done) override;
     void setCollectionEnabled(bool enabled) override;

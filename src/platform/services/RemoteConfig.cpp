@@ -142,4 +142,9 @@ std::string LocalRemoteConfig::getString(std::string_view key,
     return std::string(defaultValue);
 }
 
+const RemoteConfig& noRemoteValues() {
+    static const LocalRemoteConfig none;
+    return none;
+}
+
 }  // namespace pb

@@ -10,7 +10,7 @@
 namespace pb {
 
 class RemoteConfig {
-  public:
+public:
     virtual ~RemoteConfig() = default;
     virtual float getFloat(std::string_view key, float defaultValue) const = 0;
     virtual int getInt(std::string_view key, int defaultValue) const = 0;
@@ -19,12 +19,15 @@ class RemoteConfig {
     virtual std::string getString(std::string_view key, std::string_view defaultValue) const = 0;
 };
 
+// A configuration with no values: every read gives its default.
+const RemoteConfig& noRemoteValues();
+
 // Values from one JSON object mapping each remote key to its value. A record key such as
 // "LevelOptions" takes either the record's JSON text as a string or the record itself. A value
 // of the wrong type, or one nested deeper than jsontext::kMaxDepth levels, logs one line at each
 // read and the default applies; a malformed file logs one line and every default applies.
 class LocalRemoteConfig final : public RemoteConfig {
-  public:
+public:
     LocalRemoteConfig() = default;  // no values: every read gives its default
     // `origin` names the source in log lines (the file path, for one).
     static LocalRemoteConfig fromJsonText(std::string_view text,
@@ -42,15 +45,15 @@ class LocalRemoteConfig final : public RemoteConfig {
     bool getBool(std::string_view key, bool defaultValue) const override;
     std::string getString(std::string_view key, std::string_view defaultValue) const override;
 
-  private:
-      // The value under `key`, or null: absent, or (with one log line) nested too deeply.
-      const nlohmann::json* find(std::string_view key) const;
-      void warnWrongType(std::string_view key, const nlohmann::json& value,
-                         std::string_view wanted) const;
+private:
+    // The value under `key`, or null: absent, or (with one log line) nested too deeply.
+    const nlohmann::json* find(std::string_view key) const;
+    void warnWrongType(std::string_view key, const nlohmann::json& value,
+                       std::string_view wanted) const;
 
-      nlohmann::json values_ = nlohmann::json::object();
-      std::set<std::string, std::less<>> tooDeep_;  // keys whose values nest too deeply
-      std::string origin_ = "remote config";
+    nlohmann::json values_ = nlohmann::json::object();
+    std::set<std::string, std::less<>> tooDeep_;  // keys whose values nest too deeply
+    std::string origin_ = "remote config";
 };
 
 }  // namespace pb

@@ -14,6 +14,22 @@ void Services::tick(double realDeltaSeconds) {
     review->tick();
 }
 
+LocalRemoteConfig* Services::localRemote() const {
+    return dynamic_cast<LocalRemoteConfig*>(remote.get());
+}
+LocalEventAnalytics* Services::localEventAnalytics() const {
+    return dynamic_cast<LocalEventAnalytics*>(eventAnalytics.get());
+}
+LocalAdvertising* Services::localAds() const {
+    return dynamic_cast<LocalAdvertising*>(ads.get());
+}
+LocalSocial* Services::localSocial() const {
+    return dynamic_cast<LocalSocial*>(social.get());
+}
+LocalReview* Services::localReview() const {
+    return dynamic_cast<LocalReview*>(review.get());
+}
+
 std::string defaultDataDir() {
     if (const char* d = std::getenv("PINBOUNCE_DATA_DIR"); d && *d) return d;
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)

@@ -1,5 +1,7 @@
 // The outside services the game runs with, created by the engine from its configuration.
-// Game code uses the narrow interfaces; tests steer the local implementations.
+// They are held through their narrow interfaces, so that a platform can bring its own; the
+// local implementations (a log of what the game asked for) are the ones made here, and tests and
+// the desktop's advertisement screen reach them through the local*() accessors.
 #pragma once
 
 #include <memory>
@@ -20,17 +22,25 @@ struct EngineConfig;
 struct Services {
     std::unique_ptr<EventLog> events;
     std::unique_ptr<PreferenceStore> prefs;
-    std::unique_ptr<LocalRemoteConfig> remote;
-    std::unique_ptr<LocalLevelAnalytics> levelAnalytics;
-    std::unique_ptr<LocalEventAnalytics> eventAnalytics;
-    std::unique_ptr<LocalAttribution> attribution;
-    std::unique_ptr<LocalAdvertising> ads;
-    std::unique_ptr<LocalSocial> social;
-    std::unique_ptr<LocalReview> review;
-    std::unique_ptr<LocalHaptics> haptics;
+    std::unique_ptr<RemoteConfig> remote;
+    std::unique_ptr<LevelAnalytics> levelAnalytics;
+    std::unique_ptr<EventAnalytics> eventAnalytics;
+    std::unique_ptr<Attribution> attribution;
+    std::unique_ptr<Advertising> ads;
+    std::unique_ptr<Social> social;
+    std::unique_ptr<Review> review;
+    std::unique_ptr<Haptics> haptics;
 
     // Advances the services that complete on the main thread.
     void tick(double realDeltaSeconds);
+
+    // The local implementation of a service when it is the one running, else null. Owned by
+    // these services: valid while they are.
+    LocalRemoteConfig* localRemote() const;
+    LocalEventAnalytics* localEventAnalytics() const;
+    LocalAdvertising* localAds() const;
+    LocalSocial* localSocial() const;
+    LocalReview* localReview() const;
 };
 
 // The data folder given by `--data-dir`, else $PINBOUNCE_DATA_DIR, else

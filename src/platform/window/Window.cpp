@@ -151,7 +151,8 @@ Window::Window(Engine& engine, WindowOptions options)
     adScreen_ = std::make_unique<AdScreen>(engine_);
     renderer_->setOverlay(
         [ad = adScreen_.get()](DrawList& list, TextCache& text) { ad->draw(list, text); });
-    engine_.services().ads->setPresenter(adScreen_.get());
+    // Only the local advertisement service shows its advertisements in the window.
+    if (auto* local = engine_.services().localAds()) local->setPresenter(adScreen_.get());
 }
 
 void Window::startCpuRenderer() {
@@ -168,7 +169,8 @@ void Window::startCpuRenderer() {
 }
 
 Window::~Window() {
-    if (adScreen_) engine_.services().ads->setPresenter(nullptr);
+    if (auto* local = engine_.services().localAds(); local && adScreen_)
+        local->setPresenter(nullptr);
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
