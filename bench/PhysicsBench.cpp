@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/Physics.h"
+#include "pb/physics/Rigidbody.h"
 
 namespace {
 

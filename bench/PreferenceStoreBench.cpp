@@ -6,8 +6,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/core/Log.h"
-#include "platform/prefs/PreferenceStore.h"
+#include "pb/core/Log.h"
+#include "pb/prefs/PreferenceStore.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "looks/Looks.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/render/Camera.h"
-#include "platform/render/LineRenderer.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/TextMesh.h"
-#include "platform/render/TrailRenderer.h"
-#include "platform/render/draw/BandWorkers.h"
-#include "platform/render/draw/OffscreenRenderer.h"
-#include "platform/render/draw/Renderer.h"
-#include "platform/render/gl/GlBackend.h"
-#include "platform/render/gl/GlOffscreen.h"
+#include "pb/backends/gl/GlBackend.h"
+#include "pb/backends/gl/GlOffscreen.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/render/Camera.h"
+#include "pb/render/LineRenderer.h"
+#include "pb/render/MeshRenderer.h"
+#include "pb/render/OffscreenRenderer.h"
+#include "pb/render/Renderer.h"
+#include "pb/render/TextMesh.h"
+#include "pb/render/TrailRenderer.h"
+#include "platform/backends/raster/BandWorkers.h"
 
 namespace {
 

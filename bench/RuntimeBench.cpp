@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/core/Routines.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/tween/Tweens.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/core/Routines.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/Physics.h"
+#include "pb/physics/Rigidbody.h"
+#include "pb/tween/Tweens.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/BuildSettings.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/services/Services.h"
+#include "BuildSettings.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/services/Services.h"
 
 void ControllerAnalytics::Awake() {
     if (Instance.get()) {

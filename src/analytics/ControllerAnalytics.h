@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/Component.h"
-#include "platform/services/Advertising.h"
-#include "platform/services/Analytics.h"
+#include "pb/core/Component.h"
+#include "pb/services/Advertising.h"
+#include "pb/services/Analytics.h"
 
 class ControllerAnalytics : public pb::Behaviour<ControllerAnalytics> {
 public:

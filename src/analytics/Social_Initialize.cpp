@@ -1,7 +1,7 @@
 #include "analytics/Social_Initialize.h"
 
-#include "platform/core/Log.h"
-#include "platform/services/Services.h"
+#include "pb/core/Log.h"
+#include "pb/services/Services.h"
 
 void Social_Initialize::Awake() {
     pb::Social& social = pb::social();

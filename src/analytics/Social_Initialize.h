@@ -1,7 +1,7 @@
 // Starts the social SDK and activates the application, each time its scene is loaded.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class Social_Initialize : public pb::Behaviour<Social_Initialize> {
 public:

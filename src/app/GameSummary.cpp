@@ -4,7 +4,7 @@
 #include "economy/IncrementalManager.h"
 #include "flow/ReferansHolder.h"
 #include "flow/SceneManagement.h"
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 namespace app {
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "app/Script.h"
-#include "platform/core/Engine.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/services/Services.h"
 
 namespace app {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/core/Log.h"
-#include "platform/services/Advertising.h"
-#include "platform/services/Services.h"
+#include "pb/core/Log.h"
+#include "pb/services/Advertising.h"
+#include "pb/services/Services.h"
 
 namespace app {
 

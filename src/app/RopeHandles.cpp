@@ -6,7 +6,7 @@
 #include "board/Pins.h"
 #include "board/Rope.h"
 #include "flow/ReferansHolder.h"
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 namespace app {
 

@@ -2,9 +2,9 @@
 // scene loads, each tree depth first in hierarchy order. Templates are never visited.
 #pragma once
 
-#include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Transform.h"
+#include "pb/core/Engine.h"
+#include "pb/core/GameObject.h"
+#include "pb/core/Transform.h"
 
 namespace app {
 

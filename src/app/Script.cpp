@@ -12,13 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SceneObjects.h"
-#include "platform/core/Engine.h"
-#include "platform/core/JsonText.h"
-#include "platform/core/Log.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
+#include "pb/core/Engine.h"
+#include "pb/core/JsonText.h"
+#include "pb/core/Log.h"
+#include "pb/render/Camera.h"
+#include "pb/ui/Button.h"
+#include "pb/ui/Canvas.h"
+#include "pb/ui/RectTransform.h"
 
 namespace app {
 

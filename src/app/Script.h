@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/input/Input.h"
-#include "platform/math/Vector.h"
+#include "pb/input/Input.h"
+#include "pb/math/Vector.h"
 
 namespace pb {
 class Engine;

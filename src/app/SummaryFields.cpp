@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/Options.h"
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 namespace app {
 

@@ -18,13 +18,13 @@
 #include "app/Script.h"
 #include "app/SummaryFields.h"
 #include "content/Content.h"
-#include "platform/core/Engine.h"
-#include "platform/core/FrameStats.h"
-#include "platform/prefs/PreferenceStore.h"
-#include "platform/render/draw/Screenshot.h"
-#include "platform/render/draw/TextCache.h"
-#include "platform/services/EventLog.h"
-#include "platform/window/Window.h"
+#include "pb/core/Engine.h"
+#include "pb/core/FrameStats.h"
+#include "pb/prefs/PreferenceStore.h"
+#include "pb/render/Screenshot.h"
+#include "pb/render/TextCache.h"
+#include "pb/services/EventLog.h"
+#include "pb/window/Window.h"
 
 namespace app {
 

@@ -16,14 +16,14 @@
 #include "effects/RainbowTextureMovement.h"
 #include "flow/ReferansHolder.h"
 #include "offers/GiftBoxBehavior.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/input/Input.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/tween/Tweens.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/input/Input.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/Physics.h"
+#include "pb/physics/Rigidbody.h"
+#include "pb/render/MeshRenderer.h"
+#include "pb/tween/Tweens.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
-#include "platform/render/Material.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
+#include "pb/render/Material.h"
 
 namespace pb {
 class Rigidbody;

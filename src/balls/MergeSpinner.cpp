@@ -1,7 +1,7 @@
 #include "balls/MergeSpinner.h"
 
-#include "platform/core/Engine.h"
-#include "platform/core/Transform.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Transform.h"
 
 void MergeSpinner::Update() {
     const float dt = static_cast<float>(pb::engine().time().deltaTime());

@@ -1,7 +1,7 @@
 // Spins the merge show's centre piece ever faster while the three balls spiral into it.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class MergeSpinner : public pb::Behaviour<MergeSpinner> {
 public:

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "flow/SceneManagement.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/render/Camera.h"
+#include "pb/ui/Canvas.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Transform.h"
-#include "platform/ui/Rect.h"
-#include "platform/ui/RectTransform.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
+#include "pb/core/Transform.h"
+#include "pb/ui/Rect.h"
+#include "pb/ui/RectTransform.h"
 
 class SceneManagement;
 

@@ -1,8 +1,8 @@
 // A rope handle: the pin it stands on (or stood on last).
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
 
 class Handle : public pb::Behaviour<Handle> {
 public:

@@ -1,7 +1,7 @@
 #include "board/HandleImageRotator.h"
 
-#include "platform/core/Engine.h"
-#include "platform/core/Transform.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Transform.h"
 
 void HandleImageRotator::Update() {
     transform()->rotate(pb::Vec3::forward(), speed * pb::engine().time().deltaTime(),

@@ -1,7 +1,7 @@
 // Turns a handle's image about the world z axis.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class HandleImageRotator : public pb::Behaviour<HandleImageRotator> {
 public:

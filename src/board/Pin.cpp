@@ -1,8 +1,8 @@
 #include "board/Pin.h"
 
 #include "board/Pins.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Transform.h"
+#include "pb/core/GameObject.h"
+#include "pb/core/Transform.h"
 
 void Pin::Start() {
     pb::Transform* parent = transform()->parent();

@@ -1,7 +1,7 @@
 // A pin of the board; its index is its place in the pin list of its container.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class Pin : public pb::Behaviour<Pin> {
 public:

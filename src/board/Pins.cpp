@@ -2,7 +2,7 @@
 
 #include "board/Pin.h"
 #include "flow/ReferansHolder.h"
-#include "platform/core/Transform.h"
+#include "pb/core/Transform.h"
 
 void Pins::Awake() {
     if (ReferansHolder* registry = ReferansHolder::instance.get(); registry && !registry->pins)

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
 
 class Pins : public pb::Behaviour<Pins> {
 public:

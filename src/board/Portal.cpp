@@ -5,9 +5,9 @@
 
 #include "balls/BallBehaviour.h"
 #include "board/PortalPatrent.h"
-#include "platform/core/Transform.h"
-#include "platform/physics/Collider.h"
-#include "platform/render/TrailRenderer.h"
+#include "pb/core/Transform.h"
+#include "pb/physics/Collider.h"
+#include "pb/render/TrailRenderer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // One portal of a pair: a ball entering it leaves from the other along that one's forward axis.
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
 
 class PortalPatrent;
 

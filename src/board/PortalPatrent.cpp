@@ -1,7 +1,7 @@
 #include "board/PortalPatrent.h"
 
 #include "board/Portal.h"
-#include "platform/core/Transform.h"
+#include "pb/core/Transform.h"
 
 void PortalPatrent::Awake() {
     for (size_t i = 0; i < portals.size(); ++i)

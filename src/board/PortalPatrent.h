@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
 
 class PortalPatrent : public pb::Behaviour<PortalPatrent> {
 public:

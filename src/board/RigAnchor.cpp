@@ -1,6 +1,6 @@
 #include "board/RigAnchor.h"
 
-#include "platform/core/Transform.h"
+#include "pb/core/Transform.h"
 
 void RigAnchor::FixedUpdate() {
     follow();

@@ -1,7 +1,7 @@
 // Holds an end rig of a rope on its handle, so the chain between them hangs from the handles.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class RigAnchor : public pb::Behaviour<RigAnchor> {
 public:

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "board/Rope.h"
-#include "platform/core/GameObject.h"
-#include "platform/physics/DistanceJoint.h"
+#include "pb/core/GameObject.h"
+#include "pb/physics/DistanceJoint.h"
 
 void RopeTension::Start() {
     rope_ = gameObject()->getComponent<Rope>();

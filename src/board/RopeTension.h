@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class Rope;
 namespace pb {

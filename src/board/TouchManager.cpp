@@ -8,12 +8,12 @@
 #include "board/Rope.h"
 #include "flow/GameManager.h"
 #include "flow/ReferansHolder.h"
-#include "platform/core/Engine.h"
-#include "platform/input/Input.h"
-#include "platform/physics/Physics.h"
-#include "platform/render/Camera.h"
-#include "platform/services/Services.h"
-#include "platform/ui/EventSystem.h"
+#include "pb/core/Engine.h"
+#include "pb/input/Input.h"
+#include "pb/physics/Physics.h"
+#include "pb/render/Camera.h"
+#include "pb/services/Services.h"
+#include "pb/ui/EventSystem.h"
 #include "tutorial/TutorialManager.h"
 
 namespace {

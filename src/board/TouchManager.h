@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
-#include "platform/math/Vector.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
+#include "pb/math/Vector.h"
 
 class Rope;
 

@@ -5,7 +5,7 @@
 #include "flow/FirstSceneLoad.h"
 #include "flow/RemoteManager.h"
 #include "offers/AdManager.h"
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 namespace content {
 

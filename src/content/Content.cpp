@@ -7,7 +7,7 @@
 #include "content/Templates.h"
 #include "flow/SceneManagement.h"
 #include "looks/Looks.h"
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 namespace content {
 

@@ -6,11 +6,11 @@
 #include "effects/GradiantColorChanger.h"
 #include "effects/ResetButton.h"
 #include "effects/playButton.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/TextAnimator.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/render/Camera.h"
+#include "pb/ui/Button.h"
+#include "pb/ui/TextAnimator.h"
 
 namespace content {
 

@@ -13,7 +13,7 @@
 #include "flow/SceneManagement.h"
 #include "offers/AdManager.h"
 #include "offers/PopUpManager.h"
-#include "platform/core/ExecutionOrder.h"
+#include "pb/core/ExecutionOrder.h"
 
 namespace content {
 

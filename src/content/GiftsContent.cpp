@@ -7,13 +7,13 @@
 #include "offers/GiftBoxBehavior.h"
 #include "offers/GiftBoxShake.h"
 #include "offers/GiftManager.h"
-#include "platform/core/Engine.h"
-#include "platform/physics/Collider.h"
-#include "platform/render/Animator.h"
-#include "platform/render/Material.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/ParticleSystem.h"
-#include "platform/render/TextMesh.h"
+#include "pb/core/Engine.h"
+#include "pb/physics/Collider.h"
+#include "pb/render/Animator.h"
+#include "pb/render/Material.h"
+#include "pb/render/MeshRenderer.h"
+#include "pb/render/ParticleSystem.h"
+#include "pb/render/TextMesh.h"
 
 namespace content {
 

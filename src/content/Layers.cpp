@@ -1,7 +1,7 @@
 #include "content/Layers.h"
 
-#include "platform/core/Engine.h"
-#include "platform/physics/Physics.h"
+#include "pb/core/Engine.h"
+#include "pb/physics/Physics.h"
 
 namespace content::layers {
 

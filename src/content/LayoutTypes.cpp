@@ -12,11 +12,11 @@
 #include "content/Palette.h"
 #include "content/Templates.h"
 #include "effects/CameraBgSetter.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/physics/Collider.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/resources/Resources.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/physics/Collider.h"
+#include "pb/render/MeshRenderer.h"
+#include "pb/resources/Resources.h"
 #include "tutorial/TutorialMarks.h"
 
 namespace content {

@@ -4,10 +4,10 @@
 #include "content/PlaySceneParts.h"
 #include "content/UiBuilder.h"
 #include "economy/IncrementalManager.h"
-#include "platform/core/Engine.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "pb/core/Engine.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/RectTransform.h"
+#include "pb/ui/Text.h"
 
 namespace content {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/math/Vector.h"
-#include "platform/render/Material.h"
+#include "pb/math/Vector.h"
+#include "pb/render/Material.h"
 
 namespace content::palette {
 

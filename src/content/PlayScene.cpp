@@ -19,14 +19,14 @@
 #include "offers/PopUpManager.h"
 #include "offers/SidePopUpLocationBehaviour.h"
 #include "offers/TimerUI.h"
-#include "platform/core/Engine.h"
-#include "platform/physics/Collider.h"
-#include "platform/render/Animator.h"
-#include "platform/render/Camera.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "pb/core/Engine.h"
+#include "pb/physics/Collider.h"
+#include "pb/render/Animator.h"
+#include "pb/render/Camera.h"
+#include "pb/render/MeshRenderer.h"
+#include "pb/ui/Button.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/RectTransform.h"
 
 namespace content {
 

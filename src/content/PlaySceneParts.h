@@ -3,7 +3,7 @@
 // the effects with the tap-to-play overlay. Each part gets what the frame built before it.
 #pragma once
 
-#include "platform/core/GameObject.h"
+#include "pb/core/GameObject.h"
 
 class ReferansHolder;
 class IncrementalManager;

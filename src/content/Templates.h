@@ -3,7 +3,7 @@
 // game's content is registered.
 #pragma once
 
-#include "platform/core/GameObject.h"
+#include "pb/core/GameObject.h"
 
 namespace content {
 

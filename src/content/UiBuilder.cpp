@@ -1,10 +1,10 @@
 #include "content/UiBuilder.h"
 
-#include "platform/core/Engine.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/ScreenFill.h"
+#include "pb/core/Engine.h"
+#include "pb/ui/Canvas.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/RectTransform.h"
+#include "pb/ui/ScreenFill.h"
 
 namespace content::ui {
 

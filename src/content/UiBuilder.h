@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/core/GameObject.h"
-#include "platform/math/Vector.h"
-#include "platform/ui/Text.h"
+#include "pb/core/GameObject.h"
+#include "pb/math/Vector.h"
+#include "pb/ui/Text.h"
 
 namespace pb {
 class Image;

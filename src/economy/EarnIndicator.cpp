@@ -1,9 +1,9 @@
 #include "economy/EarnIndicator.h"
 
 #include "offers/PopUpManager.h"
-#include "platform/core/Engine.h"
-#include "platform/render/TextMesh.h"
-#include "platform/tween/Tweens.h"
+#include "pb/core/Engine.h"
+#include "pb/render/TextMesh.h"
+#include "pb/tween/Tweens.h"
 
 void EarnIndicator::Start() {
     auto& tweens = pb::engine().tweens();

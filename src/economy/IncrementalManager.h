@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
-#include "platform/math/Vector.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
+#include "pb/math/Vector.h"
 
 namespace pb {
 class Text;

@@ -1,9 +1,9 @@
 #include "economy/ScreenTextManager.h"
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/tween/Tweens.h"
-#include "platform/ui/Text.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/tween/Tweens.h"
+#include "pb/ui/Text.h"
 
 namespace {
 constexpr float kPopTime = 0.25f;

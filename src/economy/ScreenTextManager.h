@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/core/Component.h"
-#include "platform/math/Vector.h"
+#include "pb/core/Component.h"
+#include "pb/math/Vector.h"
 
 namespace pb {
 class Text;

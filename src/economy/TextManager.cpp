@@ -3,7 +3,7 @@
 #include <string>
 
 #include "flow/SceneManagement.h"
-#include "platform/ui/Text.h"
+#include "pb/ui/Text.h"
 
 void TextManager::Start() {
     if (pb::Text* text = levelText.get())

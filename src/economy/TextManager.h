@@ -1,7 +1,7 @@
 // The level label: "Level " and the level number.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 namespace pb {
 class Text;

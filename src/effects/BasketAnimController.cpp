@@ -1,6 +1,6 @@
 #include "effects/BasketAnimController.h"
 
-#include "platform/render/Animator.h"
+#include "pb/render/Animator.h"
 
 void BasketAnimController::ShakeAnim() {
     // A shake already playing runs on rather than starting over.

@@ -1,7 +1,7 @@
 // The basket's shake when a ball lands in it.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 namespace pb {
 class Animator;

@@ -1,9 +1,9 @@
 #include "effects/CameraBgSetter.h"
 
 #include "effects/GradiantColorChanger.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
-#include "platform/render/Camera.h"
+#include "pb/core/GameObject.h"
+#include "pb/core/Log.h"
+#include "pb/render/Camera.h"
 
 void CameraBgSetter::Start() {
     pb::Camera* camera = pb::Camera::main();

@@ -1,7 +1,7 @@
 // Chooses the background gradient of the level it stands in: each layout carries one.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class CameraBgSetter : public pb::Behaviour<CameraBgSetter> {
 public:

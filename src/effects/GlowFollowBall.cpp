@@ -1,6 +1,6 @@
 #include "effects/GlowFollowBall.h"
 
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 namespace {
 // Just behind the ball, on the side away from the earn indicators.

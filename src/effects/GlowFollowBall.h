@@ -1,7 +1,7 @@
 // A ball's glow: detaches from the ball and follows it, slightly behind.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class GlowFollowBall : public pb::Behaviour<GlowFollowBall> {
 public:

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
+#include "pb/core/GameObject.h"
+#include "pb/core/Log.h"
 
 void GradiantColorChanger::Awake() {
     if (!_gradient.get()) _gradient = gameObject()->getComponent<pb::Camera>();

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/core/Component.h"
-#include "platform/render/Camera.h"
+#include "pb/core/Component.h"
+#include "pb/render/Camera.h"
 
 class GradiantColorChanger : public pb::Behaviour<GradiantColorChanger> {
 public:

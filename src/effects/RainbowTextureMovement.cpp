@@ -1,7 +1,7 @@
 #include "effects/RainbowTextureMovement.h"
 
-#include "platform/core/Engine.h"
-#include "platform/render/MeshRenderer.h"
+#include "pb/core/Engine.h"
+#include "pb/render/MeshRenderer.h"
 
 namespace {
 // Texture widths per second.

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "platform/core/Component.h"
-#include "platform/render/Material.h"
+#include "pb/core/Component.h"
+#include "pb/render/Material.h"
 
 class RainbowTextureMovement : public pb::Behaviour<RainbowTextureMovement> {
 public:

@@ -4,9 +4,9 @@
 #include "flow/GameManager.h"
 #include "flow/ReferansHolder.h"
 #include "offers/AdManager.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
-#include "platform/ui/Button.h"
+#include "pb/core/GameObject.h"
+#include "pb/core/Log.h"
+#include "pb/ui/Button.h"
 
 namespace {
 

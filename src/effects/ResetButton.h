@@ -1,7 +1,7 @@
 // The reset-ropes button: a rewarded video takes every rope off the board to be laid again.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class BallThrower;
 namespace pb {

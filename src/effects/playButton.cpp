@@ -1,9 +1,9 @@
 #include "effects/playButton.h"
 
 #include "flow/SceneManagement.h"
-#include "platform/core/Engine.h"
-#include "platform/input/Input.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/input/Input.h"
+#include "pb/services/Services.h"
 
 void playButton::Update() {
     if (gone_) return;

@@ -2,7 +2,7 @@
 // and reports it; the Space key removes the overlay without a report.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class playButton : public pb::Behaviour<playButton> {
 public:

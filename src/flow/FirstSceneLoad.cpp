@@ -1,7 +1,7 @@
 #include "flow/FirstSceneLoad.h"
 
 #include "flow/SceneManagement.h"
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 void FirstSceneLoad::Start() {
     pb::engine().loadScene(SceneManagement::kPlayScene);

@@ -1,7 +1,7 @@
 // The boot scene's loader: hands over to the play scene before the first frame.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class FirstSceneLoad : public pb::Behaviour<FirstSceneLoad> {
 public:

@@ -3,9 +3,9 @@
 #include "flow/RemoteManager.h"
 #include "flow/SceneManagement.h"
 #include "offers/PopUpManager.h"
-#include "platform/core/Engine.h"
-#include "platform/input/Input.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/input/Input.h"
+#include "pb/services/Services.h"
 
 namespace {
 constexpr float kRateUsDelay = 80;

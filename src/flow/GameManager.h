@@ -1,8 +1,8 @@
 // Level completion and failure, the review prompt, the frame rate and the debug key C.
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
 
 class GameManager : public pb::Behaviour<GameManager> {
 public:

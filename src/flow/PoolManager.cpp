@@ -1,8 +1,8 @@
 #include "flow/PoolManager.h"
 
 #include "flow/IPoolObject.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Transform.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Transform.h"
 
 void PoolManager::Awake() {
     // A later duplicate stays alive but is not the one callers reach.

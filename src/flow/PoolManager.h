@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Routine.h"
-#include "platform/math/Vector.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
+#include "pb/core/Routine.h"
+#include "pb/math/Vector.h"
 
 class IPoolObject;
 

@@ -1,8 +1,8 @@
 // The play scene's reference registry: how its components find each other.
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
 
 class BallThrower;
 class IncrementalManager;

@@ -10,10 +10,10 @@
 
 #include "flow/GameManager.h"
 #include "flow/SavedKeys.h"
-#include "platform/core/Engine.h"
-#include "platform/core/JsonText.h"
-#include "platform/core/Log.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/core/JsonText.h"
+#include "pb/core/Log.h"
+#include "pb/services/Services.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "flow/RemoteRecords.h"
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 namespace pb {
 class RemoteConfig;
@@ -42,8 +42,8 @@ public:
     void Awake() override;
 
     // The values every timer gate asks for: with tutorialMode 1 a clock runs only while a game
-    // manager exists and no tutorial runs, with 0 always, otherwise never. Reads the live instance (defaults when
-    // there is none).
+    // manager exists and no tutorial runs, with 0 always, otherwise never. Reads the live instance
+    // (defaults when there is none).
     static bool tutorialGateOpen();
 
     // Parses a record; a malformed text (or one nested too deeply), a missing array or an

@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "BuildSettings.h"
 #include "economy/IncrementalManager.h"
 #include "flow/ReferansHolder.h"
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
-#include "platform/BuildSettings.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/resources/Resources.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/resources/Resources.h"
+#include "pb/services/Services.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
 
 class SceneManagement : public pb::Behaviour<SceneManagement> {
 public:

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "looks/LookPaint.h"
-#include "platform/render/draw/Pictures.h"
+#include "pb/render/Pictures.h"
 
 namespace looks {
 

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "platform/math/Vector.h"
-#include "platform/render/draw/Paint.h"
-#include "platform/render/draw/PixelImage.h"
+#include "pb/math/Vector.h"
+#include "pb/render/Paint.h"
+#include "pb/render/PixelImage.h"
 
 namespace looks {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "looks/LookPaint.h"
-#include "platform/render/draw/LineLooks.h"
-#include "platform/render/draw/Pictures.h"
+#include "pb/render/LineLooks.h"
+#include "pb/render/Pictures.h"
 
 namespace looks {
 

@@ -15,10 +15,10 @@
 #include "offers/PopUpManager.h"
 #include "offers/RewardFacts.h"
 #include "offers/SidePopUpButtonBehaviour.h"
-#include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/core/GameObject.h"
+#include "pb/core/Log.h"
+#include "pb/services/Services.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/BuildSettings.h"
-#include "platform/core/Component.h"
-#include "platform/services/Advertising.h"
+#include "BuildSettings.h"
+#include "pb/core/Component.h"
+#include "pb/services/Advertising.h"
 
 // The side offer button names the reward type declared here.
 class BallonOffer;

@@ -1,10 +1,10 @@
 #include "offers/BallonOffer.h"
 
 #include "offers/PopUpManager.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/core/Transform.h"
-#include "platform/tween/Tweens.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/core/Transform.h"
+#include "pb/tween/Tweens.h"
 
 void BallonOffer::Start() {
     pb::Tweens& tweens = pb::engine().tweens();

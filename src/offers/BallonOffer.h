@@ -2,7 +2,7 @@
 // double-income pop-up.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class BallonOffer : public pb::Behaviour<BallonOffer> {
 public:

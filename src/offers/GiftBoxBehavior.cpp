@@ -6,12 +6,12 @@
 #include "flow/SavedKeys.h"
 #include "offers/GiftManager.h"
 #include "offers/PopUpManager.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/render/Animator.h"
-#include "platform/render/TextMesh.h"
-#include "platform/services/Services.h"
-#include "platform/tween/Tweens.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/render/Animator.h"
+#include "pb/render/TextMesh.h"
+#include "pb/services/Services.h"
+#include "pb/tween/Tweens.h"
 
 void GiftBoxBehavior::Start() {
     // Pops in: up past its size, then settles.

@@ -3,8 +3,8 @@
 // back as it was.
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
 
 namespace pb {
 class TextMesh;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/core/Transform.h"
-#include "platform/render/Animator.h"
+#include "pb/core/Transform.h"
+#include "pb/render/Animator.h"
 
 void GiftBoxShake::LateUpdate() {
     pb::Animator* a = anim.get();

@@ -3,7 +3,7 @@
 // and its collider are left alone.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 namespace pb {
 class Animator;

@@ -8,9 +8,9 @@
 #include "flow/SavedKeys.h"
 #include "flow/SceneManagement.h"
 #include "offers/GiftBoxBehavior.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/services/Services.h"
 
 void GiftManager::Awake() {
     ReferansHolder* registry = ReferansHolder::instance.get();

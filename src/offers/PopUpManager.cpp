@@ -11,14 +11,14 @@
 #include "flow/SavedKeys.h"
 #include "flow/SceneManagement.h"
 #include "offers/RewardFacts.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/core/Transform.h"
-#include "platform/services/Services.h"
-#include "platform/tween/Tweens.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/core/Transform.h"
+#include "pb/services/Services.h"
+#include "pb/tween/Tweens.h"
+#include "pb/ui/Button.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/Text.h"
 
 namespace {
 

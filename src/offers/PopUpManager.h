@@ -11,9 +11,9 @@
 #include "offers/BallonOffer.h"
 #include "offers/SidePopUpButtonBehaviour.h"
 #include "offers/SidePopUpLocationBehaviour.h"
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
-#include "platform/math/Vector.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
+#include "pb/math/Vector.h"
 
 namespace pb {
 class Image;

@@ -10,7 +10,7 @@
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
 #include "offers/PopUpManager.h"
-#include "platform/ui/Text.h"
+#include "pb/ui/Text.h"
 
 namespace {
 

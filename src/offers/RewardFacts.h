@@ -10,7 +10,7 @@
 #include <string>
 
 #include "offers/AdManager.h"
-#include "platform/math/Vector.h"
+#include "pb/math/Vector.h"
 
 class PopUpManager;
 

@@ -5,12 +5,12 @@
 
 #include "offers/PopUpManager.h"
 #include "offers/RewardFacts.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/core/Transform.h"
-#include "platform/services/Services.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/core/Transform.h"
+#include "pb/services/Services.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/Text.h"
 
 namespace {
 

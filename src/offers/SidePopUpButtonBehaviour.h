@@ -3,7 +3,7 @@
 #pragma once
 
 #include "offers/AdManager.h"
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 namespace pb {
 class Image;

@@ -1,7 +1,7 @@
 // One side slot: its local position under the side panel is a place for a side offer button.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 class SidePopUpLocationBehaviour : public pb::Behaviour<SidePopUpLocationBehaviour> {
 public:

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/core/Engine.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "pb/core/Engine.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/Text.h"
 
 void TimerUI::SetTimer(float time) {
     gameObject()->setActive(true);

@@ -1,7 +1,7 @@
 // The boost countdown: a filled image and the whole seconds left.
 #pragma once
 
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
 namespace pb {
 class Image;

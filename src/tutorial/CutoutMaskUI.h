@@ -2,7 +2,7 @@
 // stencil comparison is turned to not-equal).
 #pragma once
 
-#include "platform/ui/Image.h"
+#include "pb/ui/Image.h"
 
 class CutoutMaskUI : public pb::Behaviour<CutoutMaskUI, pb::Image> {
 public:

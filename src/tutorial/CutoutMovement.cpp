@@ -1,7 +1,7 @@
 #include "tutorial/CutoutMovement.h"
 
-#include "platform/core/GameObject.h"
-#include "platform/ui/RectTransform.h"
+#include "pb/core/GameObject.h"
+#include "pb/ui/RectTransform.h"
 
 void CutoutMovement::Awake() {
     myRectTransform = gameObject()->getComponent<pb::RectTransform>();

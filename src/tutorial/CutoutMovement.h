@@ -3,8 +3,8 @@
 // it over the shop.
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/math/Vector.h"
+#include "pb/core/Component.h"
+#include "pb/math/Vector.h"
 
 namespace pb {
 class RectTransform;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/core/GameObject.h"
-#include "platform/render/Animator.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/RectTransform.h"
+#include "pb/core/GameObject.h"
+#include "pb/render/Animator.h"
+#include "pb/render/Camera.h"
+#include "pb/ui/RectTransform.h"
 #include "tutorial/TutorialManager.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/core/Component.h"
-#include "platform/math/Vector.h"
+#include "pb/core/Component.h"
+#include "pb/math/Vector.h"
 
 namespace pb {
 class Animator;

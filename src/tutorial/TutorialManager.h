@@ -2,8 +2,8 @@
 // input, the thrower and the shop read its targets; it runs once per installation.
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "pb/core/Component.h"
+#include "pb/core/GameObject.h"
 
 namespace pb {
 class Animator;

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "BuildSettings.h"
 #include "PlaySceneFixture.h"
 #include "economy/ScreenTextManager.h"
 #include "flow/GameManager.h"
 #include "flow/RemoteManager.h"
 #include "offers/AdManager.h"
 #include "offers/PopUpManager.h"
-#include "platform/BuildSettings.h"
-#include "platform/ui/Text.h"
+#include "pb/ui/Text.h"
 
 namespace {
 

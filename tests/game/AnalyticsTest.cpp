@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "BuildSettings.h"
 #include "PlaySceneFixture.h"
 #include "analytics/ControllerAnalytics.h"
 #include "analytics/Social_Initialize.h"
-#include "platform/BuildSettings.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "../support/Processes.h"
 #include "../support/RunPinbounce.h"
 #include "../support/TempDir.h"
-#include "platform/prefs/PreferenceStore.h"
+#include "pb/prefs/PreferenceStore.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "../support/DeepJson.h"
 #include "../support/RunPinbounce.h"
 #include "../support/TempDir.h"
-#include "platform/prefs/PreferenceStore.h"
+#include "pb/prefs/PreferenceStore.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "OfferSceneFixture.h"
 #include "offers/BallonOffer.h"
-#include "platform/core/Transform.h"
-#include "platform/input/Input.h"
-#include "platform/physics/Physics.h"
+#include "pb/core/Transform.h"
+#include "pb/input/Input.h"
+#include "pb/physics/Physics.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "flow/RemoteManager.h"
 #include "offers/AdManager.h"
 #include "offers/TimerUI.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/Rigidbody.h"
 
 namespace {
 

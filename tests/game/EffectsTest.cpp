@@ -15,7 +15,7 @@
 #include "effects/playButton.h"
 #include "flow/SceneManagement.h"
 #include "offers/AdManager.h"
-#include "platform/ui/Text.h"
+#include "pb/ui/Text.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "BuildSettings.h"
 #include "PlaySceneFixture.h"
 #include "flow/GameManager.h"
 #include "flow/RemoteManager.h"
 #include "flow/SceneManagement.h"
 #include "offers/AdManager.h"
-#include "platform/BuildSettings.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ CatalogueRow milestoneRow(int level, size_t count = 1) {
         const std::string token = SceneManagement::milestoneToken(level);
         EXPECT_EQ(token.size(), 6u) << token;
         for (char c : token) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << token;
-        return nlohmann::json{{"token", token}, {"milestone", level}};
+        return nlohmann::json{{"token", token}};
     };
     return row;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildSettings.h"
 #include "content/ExecutionOrder.h"
 #include "economy/IncrementalManager.h"
 #include "flow/FirstSceneLoad.h"
@@ -18,11 +19,10 @@
 #include "flow/SceneManagement.h"
 #include "offers/GiftManager.h"
 #include "offers/PopUpManager.h"
-#include "platform/BuildSettings.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/input/Input.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/input/Input.h"
+#include "pb/services/Services.h"
 #include "tutorial/TutorialManager.h"
 
 namespace {
@@ -288,7 +288,7 @@ TEST(Flow, MilestonesAtLevelsTwoToTenOnEveryLoad) {
         if (milestone) expected.push_back(expected.front());
         EXPECT_EQ(play.tokens(), expected) << "restart of level " << level;
         for (const auto& e : play.engine.services().events->find("attribution", "track"))
-            EXPECT_EQ(e.params.value("milestone", 0), level);
+            EXPECT_EQ(e.params.value("token", ""), SceneManagement::milestoneToken(level));
     }
 }
 

@@ -18,10 +18,10 @@
 #include "economy/TextManager.h"
 #include "flow/SavedKeys.h"
 #include "offers/PopUpManager.h"
-#include "platform/core/Engine.h"
-#include "platform/render/TextMesh.h"
-#include "platform/services/Services.h"
-#include "platform/ui/Text.h"
+#include "pb/core/Engine.h"
+#include "pb/render/TextMesh.h"
+#include "pb/services/Services.h"
+#include "pb/ui/Text.h"
 
 namespace {
 

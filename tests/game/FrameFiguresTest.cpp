@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "PlaySceneFixture.h"
-#include "platform/core/FrameStats.h"
-#include "platform/render/draw/FpsOverlay.h"
-#include "platform/render/draw/OffscreenRenderer.h"
-#include "platform/render/draw/Renderer.h"
+#include "pb/core/FrameStats.h"
+#include "pb/render/FpsOverlay.h"
+#include "pb/render/OffscreenRenderer.h"
+#include "pb/render/Renderer.h"
 
 namespace {
 

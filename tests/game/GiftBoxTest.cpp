@@ -16,10 +16,10 @@
 #include "flow/SceneManagement.h"
 #include "offers/GiftBoxBehavior.h"
 #include "offers/GiftManager.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/render/Animator.h"
-#include "platform/render/ParticleSystem.h"
-#include "platform/render/TextMesh.h"
+#include "pb/physics/Rigidbody.h"
+#include "pb/render/Animator.h"
+#include "pb/render/ParticleSystem.h"
+#include "pb/render/TextMesh.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "../support/RunPinbounce.h"
 #include "../support/TempDir.h"
 #include "looks/Looks.h"
-#include "platform/core/Engine.h"
-#include "platform/render/Camera.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/draw/OffscreenRenderer.h"
-#include "platform/render/draw/Pictures.h"
+#include "pb/core/Engine.h"
+#include "pb/render/Camera.h"
+#include "pb/render/MeshRenderer.h"
+#include "pb/render/OffscreenRenderer.h"
+#include "pb/render/Pictures.h"
 
 namespace pb {
 namespace {

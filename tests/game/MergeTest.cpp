@@ -16,10 +16,10 @@
 #include "flow/SavedKeys.h"
 #include "flow/SceneManagement.h"
 #include "offers/AdManager.h"
-#include "platform/core/Engine.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
-#include "platform/render/ParticleSystem.h"
+#include "pb/core/Engine.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/Physics.h"
+#include "pb/render/ParticleSystem.h"
 
 namespace {
 

@@ -23,12 +23,12 @@
 #include "offers/AdManager.h"
 #include "offers/PopUpManager.h"
 #include "offers/TimerUI.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/prefs/PreferenceStore.h"
-#include "platform/services/Services.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/prefs/PreferenceStore.h"
+#include "pb/services/Services.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/Text.h"
 #include "tutorial/TutorialManager.h"
 
 namespace {

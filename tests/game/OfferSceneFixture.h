@@ -11,8 +11,8 @@
 #include "offers/AdManager.h"
 #include "offers/GiftManager.h"
 #include "offers/PopUpManager.h"
-#include "platform/core/Transform.h"
-#include "platform/ui/Text.h"
+#include "pb/core/Transform.h"
+#include "pb/ui/Text.h"
 
 namespace gametest {
 

@@ -11,14 +11,14 @@
 #include "economy/IncrementalManager.h"
 #include "flow/ReferansHolder.h"
 #include "flow/SavedKeys.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/input/Input.h"
-#include "platform/render/Camera.h"
-#include "platform/services/Services.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/input/Input.h"
+#include "pb/render/Camera.h"
+#include "pb/services/Services.h"
+#include "pb/ui/Button.h"
+#include "pb/ui/Canvas.h"
+#include "pb/ui/RectTransform.h"
 
 namespace gametest {
 

@@ -10,7 +10,7 @@
 #include "flow/GameManager.h"
 #include "flow/RemoteManager.h"
 #include "flow/SceneManagement.h"
-#include "platform/physics/Rigidbody.h"
+#include "pb/physics/Rigidbody.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_F(PlayScene, AFullStageBarCompletesTheLevelAndTheNextLoadPlaysLevelTwo) {
     EXPECT_EQ(money()->stageMoney, 40000);
     auto milestones = engine->services().events->find("attribution", "track");
     ASSERT_EQ(milestones.size(), 1u);
-    EXPECT_EQ(milestones[0].params.value("milestone", 0), 2);
+    EXPECT_EQ(milestones[0].params.value("token", ""), SceneManagement::milestoneToken(2));
 }
 
 // Drags a handle with the pointer, frame by frame, as a finger would.

@@ -7,9 +7,9 @@
 
 #include "flow/IPoolObject.h"
 #include "flow/PoolManager.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Transform.h"
-#include "platform/render/ParticleSystem.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Transform.h"
+#include "pb/render/ParticleSystem.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "OfferSceneFixture.h"
 #include "content/Palette.h"
 #include "flow/SavedKeys.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "pb/ui/Button.h"
+#include "pb/ui/Image.h"
 
 namespace {
 

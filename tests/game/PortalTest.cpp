@@ -7,13 +7,13 @@
 #include "board/Portal.h"
 #include "board/PortalPatrent.h"
 #include "flow/SavedKeys.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/render/TrailRenderer.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/Physics.h"
+#include "pb/physics/Rigidbody.h"
+#include "pb/render/TrailRenderer.h"
+#include "pb/services/Services.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "flow/GameManager.h"
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/services/Services.h"
 
 namespace {
 

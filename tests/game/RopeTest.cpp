@@ -16,12 +16,12 @@
 #include "content/Layers.h"
 #include "flow/ReferansHolder.h"
 #include "flow/SavedKeys.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/render/LineRenderer.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/Rigidbody.h"
+#include "pb/render/LineRenderer.h"
+#include "pb/services/Services.h"
 
 namespace {
 

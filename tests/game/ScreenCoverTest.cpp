@@ -10,11 +10,11 @@
 #include "content/Content.h"
 #include "flow/SavedKeys.h"
 #include "offers/PopUpManager.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/input/Input.h"
-#include "platform/render/draw/OffscreenRenderer.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/input/Input.h"
+#include "pb/render/OffscreenRenderer.h"
+#include "pb/services/Services.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "OfferSceneFixture.h"
 #include "economy/ScreenTextManager.h"
-#include "platform/render/draw/OffscreenRenderer.h"
-#include "platform/services/Advertising.h"
-#include "platform/ui/Image.h"
+#include "pb/render/OffscreenRenderer.h"
+#include "pb/services/Advertising.h"
+#include "pb/ui/Image.h"
 
 namespace {
 

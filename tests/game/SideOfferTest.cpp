@@ -9,10 +9,10 @@
 #include "economy/ScreenTextManager.h"
 #include "flow/SavedKeys.h"
 #include "flow/SceneManagement.h"
-#include "platform/render/draw/OffscreenRenderer.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "pb/render/OffscreenRenderer.h"
+#include "pb/ui/Canvas.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/RectTransform.h"
 
 namespace {
 

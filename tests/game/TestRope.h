@@ -9,10 +9,10 @@
 #include "board/Handle.h"
 #include "board/Rope.h"
 #include "content/Layers.h"
-#include "platform/core/Engine.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/render/LineRenderer.h"
+#include "pb/core/Engine.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/Rigidbody.h"
+#include "pb/render/LineRenderer.h"
 
 namespace gametest {
 

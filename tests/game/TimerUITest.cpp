@@ -7,10 +7,10 @@
 
 #include "flow/SavedKeys.h"
 #include "offers/TimerUI.h"
-#include "platform/core/Engine.h"
-#include "platform/services/Services.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "pb/core/Engine.h"
+#include "pb/services/Services.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/Text.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "../support/Processes.h"
 #include "content/Content.h"
 #include "flow/SavedKeys.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/render/Camera.h"
-#include "platform/services/Services.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/render/Camera.h"
+#include "pb/services/Services.h"
 
 namespace {
 

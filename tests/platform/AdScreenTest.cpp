@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/core/Engine.h"
-#include "platform/input/Input.h"
-#include "platform/render/draw/OffscreenRenderer.h"
-#include "platform/render/draw/Renderer.h"
-#include "platform/services/Advertising.h"
-#include "platform/services/Services.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/window/AdScreen.h"
+#include "pb/core/Engine.h"
+#include "pb/input/Input.h"
+#include "pb/render/OffscreenRenderer.h"
+#include "pb/render/Renderer.h"
+#include "pb/services/Advertising.h"
+#include "pb/services/Services.h"
+#include "pb/ui/Button.h"
+#include "pb/ui/Canvas.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/RectTransform.h"
+#include "pb/window/AdScreen.h"
 
 namespace pb {
 namespace {

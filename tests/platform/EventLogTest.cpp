@@ -1,4 +1,4 @@
-#include "platform/services/EventLog.h"
+#include "pb/services/EventLog.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "pb/core/Log.h"
 
 namespace pb {
 namespace {
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder per test, removed afterwards.
 class TempDir {
-  public:
+public:
     TempDir() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         path_ = fs::temp_directory_path() / (std::string("pinbounce_eventlog_") + info->name() +
@@ -33,13 +33,13 @@ class TempDir {
     std::string str() const { return path_.string(); }
     fs::path operator/(const std::string& name) const { return path_ / name; }
 
-  private:
+private:
     fs::path path_;
 };
 
 // Collects the log lines of warning level and above while it lives.
 class WarningCapture {
-  public:
+public:
     WarningCapture() {
         log::setSink([this](log::Level level, std::string_view line) {
             if (level >= log::Level::Warn) lines_.emplace_back(line);
@@ -48,7 +48,7 @@ class WarningCapture {
     ~WarningCapture() { log::setSink({}); }
     const std::vector<std::string>& lines() const { return lines_; }
 
-  private:
+private:
     std::vector<std::string> lines_;
 };
 

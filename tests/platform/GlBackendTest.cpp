@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "../support/Processes.h"
-#include "platform/core/Log.h"
-#include "platform/render/draw/DrawList.h"
-#include "platform/render/draw/Rasterizer.h"
-#include "platform/render/gl/GlBackend.h"
-#include "platform/render/gl/GlOffscreen.h"
-#include "platform/render/gl/GlTextures.h"
+#include "pb/backends/gl/GlBackend.h"
+#include "pb/backends/gl/GlOffscreen.h"
+#include "pb/core/Log.h"
+#include "pb/render/DrawList.h"
+#include "platform/backends/gl/GlTextures.h"
+#include "platform/backends/raster/Rasterizer.h"
 
 namespace pb {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/physics/DistanceJoint.h"
-#include "platform/physics/Rigidbody.h"
+#include "pb/physics/DistanceJoint.h"
+#include "pb/physics/Rigidbody.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/core/ExecutionOrder.h"
+#include "pb/core/ExecutionOrder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/core/Log.h"
+#include "pb/core/Log.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
-#include "platform/core/Transform.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/render/Camera.h"
+#include "pb/core/Engine.h"
+#include "pb/core/GameObject.h"
+#include "pb/core/Log.h"
+#include "pb/core/Transform.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/Physics.h"
+#include "pb/physics/Rigidbody.h"
+#include "pb/render/Camera.h"
 
 namespace pb {
 namespace {

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Engine.h"
-#include "platform/render/Camera.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/draw/Art.h"
-#include "platform/render/draw/DrawList.h"
-#include "platform/render/draw/OffscreenRenderer.h"
-#include "platform/render/draw/Renderer.h"
-#include "platform/render/draw/TextCache.h"
+#include "pb/core/Engine.h"
+#include "pb/render/Art.h"
+#include "pb/render/Camera.h"
+#include "pb/render/DrawList.h"
+#include "pb/render/MeshRenderer.h"
+#include "pb/render/OffscreenRenderer.h"
+#include "pb/render/Renderer.h"
+#include "pb/render/TextCache.h"
 
 namespace pb {
 namespace {

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/core/Engine.h"
-#include "platform/render/Camera.h"
-#include "platform/render/LineRenderer.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/draw/LineLooks.h"
-#include "platform/render/draw/OffscreenRenderer.h"
-#include "platform/render/draw/Pictures.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "pb/core/Engine.h"
+#include "pb/render/Camera.h"
+#include "pb/render/LineLooks.h"
+#include "pb/render/LineRenderer.h"
+#include "pb/render/MeshRenderer.h"
+#include "pb/render/OffscreenRenderer.h"
+#include "pb/render/Pictures.h"
+#include "pb/ui/Canvas.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/RectTransform.h"
 
 namespace pb {
 namespace {

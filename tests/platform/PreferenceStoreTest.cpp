@@ -1,4 +1,4 @@
-#include "platform/prefs/PreferenceStore.h"
+#include "pb/prefs/PreferenceStore.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "../support/Unprivileged.h"
-#include "platform/core/Log.h"
+#include "pb/core/Log.h"
 
 namespace pb {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/services/RemoteConfig.h"
+#include "pb/services/RemoteConfig.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../support/DeepJson.h"
-#include "platform/core/JsonText.h"
-#include "platform/core/Log.h"
+#include "pb/core/JsonText.h"
+#include "pb/core/Log.h"
 
 namespace pb {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class WarningCapture {
-  public:
+public:
     WarningCapture() {
         log::setSink([this](log::Level level, std::string_view) {
             if (level >= log::Level::Warn) ++count_;
@@ -28,7 +28,7 @@ class WarningCapture {
     ~WarningCapture() { log::setSink({}); }
     int count() const { return count_; }
 
-  private:
+private:
     int count_ = 0;
 };
 

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/render/Animator.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Glow.h"
-#include "platform/render/LineRenderer.h"
-#include "platform/render/Material.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/ParticleSystem.h"
-#include "platform/render/TextMesh.h"
-#include "platform/render/TrailRenderer.h"
-#include "platform/tween/Tweens.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/render/Animator.h"
+#include "pb/render/Camera.h"
+#include "pb/render/Glow.h"
+#include "pb/render/LineRenderer.h"
+#include "pb/render/Material.h"
+#include "pb/render/MeshRenderer.h"
+#include "pb/render/ParticleSystem.h"
+#include "pb/render/TextMesh.h"
+#include "pb/render/TrailRenderer.h"
+#include "pb/tween/Tweens.h"
 
 namespace pb {
 namespace {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "../support/DeepJson.h"
-#include "platform/core/Engine.h"
-#include "platform/core/JsonText.h"
-#include "platform/core/Log.h"
-#include "platform/physics/Physics.h"
-#include "platform/resources/Resources.h"
+#include "pb/core/Engine.h"
+#include "pb/core/JsonText.h"
+#include "pb/core/Log.h"
+#include "pb/physics/Physics.h"
+#include "pb/resources/Resources.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/core/Routines.h"
+#include "pb/core/Routines.h"
 
 namespace {
 

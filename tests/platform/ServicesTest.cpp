@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include "platform/BuildSettings.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/Log.h"
-#include "platform/prefs/PreferenceStore.h"
-#include "platform/services/Advertising.h"
-#include "platform/services/Analytics.h"
-#include "platform/services/Device.h"
-#include "platform/services/EventLog.h"
+#include "pb/core/Log.h"
+#include "pb/prefs/PreferenceStore.h"
+#include "pb/services/Advertising.h"
+#include "pb/services/Analytics.h"
+#include "pb/services/Device.h"
+#include "pb/services/EventLog.h"
 
 namespace pb {
 namespace {
@@ -507,25 +506,15 @@ TEST(LocalLevelAnalytics, RecordsLevelsWithTheirOwnNumber) {
     }
 }
 
-TEST(LocalAttribution, RecordsTheTokenWithItsMilestoneLevel) {
+TEST(LocalAttribution, RecordsEachTokenItIsGiven) {
     EventLog log;
     LocalAttribution attribution(log);
-    std::string tokens = build::kAttributionTokens;
-    std::vector<std::string> list;
-    for (size_t start = 0, end; start <= tokens.size(); start = end + 1) {
-        end = tokens.find(';', start);
-        if (end == std::string::npos) end = tokens.size();
-        list.push_back(tokens.substr(start, end - start));
-    }
-    ASSERT_EQ(list.size(), 5u);
-    for (size_t i = 0; i < list.size(); ++i) attribution.trackEvent(list[i]);
+    attribution.trackEvent("k2v9qa");
     attribution.trackEvent("zzzzzz");
     const auto events = log.find("attribution", "track");
-    ASSERT_EQ(events.size(), 6u);
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(events[i].params,
-                  (nlohmann::json{{"token", list[i]}, {"milestone", static_cast<int>(2 + 2 * i)}}));
-    EXPECT_EQ(events[5].params, (nlohmann::json{{"token", "zzzzzz"}}));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].params, (nlohmann::json{{"token", "k2v9qa"}}));
+    EXPECT_EQ(events[1].params, (nlohmann::json{{"token", "zzzzzz"}}));
 }
 
 // --- social and review -------------------------------------------------------------------

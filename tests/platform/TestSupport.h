@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
 
 namespace pbtest {
 

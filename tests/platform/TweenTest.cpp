@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/tween/Tweens.h"
-#include "platform/ui/Image.h"
+#include "pb/tween/Tweens.h"
+#include "pb/ui/Image.h"
 
 namespace {
 

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/input/Input.h"
-#include "platform/render/Material.h"
-#include "platform/tween/Tweens.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Mask.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/TextAnimator.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/input/Input.h"
+#include "pb/render/Material.h"
+#include "pb/tween/Tweens.h"
+#include "pb/ui/Button.h"
+#include "pb/ui/Canvas.h"
+#include "pb/ui/EventSystem.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/Mask.h"
+#include "pb/ui/RectTransform.h"
+#include "pb/ui/Text.h"
+#include "pb/ui/TextAnimator.h"
 
 namespace pb {
 namespace {

@@ -1,7 +1,7 @@
-#include "platform/core/Component.h"
+#include "pb/core/Component.h"
 
-#include "platform/core/Engine.h"
-#include "platform/core/Routines.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Routines.h"
 
 namespace pb {
 

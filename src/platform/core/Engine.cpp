@@ -1,17 +1,17 @@
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/ExecutionOrder.h"
-#include "platform/core/Log.h"
-#include "platform/core/Routines.h"
-#include "platform/input/Input.h"
-#include "platform/physics/Physics.h"
-#include "platform/resources/Resources.h"
-#include "platform/services/Services.h"
-#include "platform/tween/Tweens.h"
-#include "platform/ui/EventSystem.h"
+#include "pb/core/ExecutionOrder.h"
+#include "pb/core/Log.h"
+#include "pb/core/Routines.h"
+#include "pb/input/Input.h"
+#include "pb/physics/Physics.h"
+#include "pb/resources/Resources.h"
+#include "pb/services/Services.h"
+#include "pb/tween/Tweens.h"
+#include "pb/ui/EventSystem.h"
 
 namespace pb {
 

@@ -1,4 +1,4 @@
-#include "platform/core/ExecutionOrder.h"
+#include "pb/core/ExecutionOrder.h"
 
 #include <unordered_map>
 

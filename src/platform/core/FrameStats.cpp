@@ -1,4 +1,4 @@
-#include "platform/core/FrameStats.h"
+#include "pb/core/FrameStats.h"
 
 #include <sys/resource.h>
 #include <time.h>

@@ -1,6 +1,6 @@
-#include "platform/core/GameObject.h"
+#include "pb/core/GameObject.h"
 
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 namespace pb {
 

@@ -1,4 +1,4 @@
-#include "platform/core/JsonText.h"
+#include "pb/core/JsonText.h"
 
 #include <set>
 #include <utility>

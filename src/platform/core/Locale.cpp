@@ -1,10 +1,10 @@
-#include "platform/core/Locale.h"
+#include "pb/core/Locale.h"
 
 #include <cstdlib>
 #include <exception>
 #include <locale>
 
-#include "platform/core/Log.h"
+#include "pb/core/Log.h"
 
 namespace pb {
 

@@ -1,4 +1,4 @@
-#include "platform/core/Log.h"
+#include "pb/core/Log.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/core/Object.h"
+#include "pb/core/Object.h"
 
 namespace pb {
 

@@ -1,10 +1,10 @@
-#include "platform/core/Routines.h"
+#include "pb/core/Routines.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "platform/core/Component.h"
-#include "platform/core/Engine.h"
+#include "pb/core/Component.h"
+#include "pb/core/Engine.h"
 
 namespace pb {
 

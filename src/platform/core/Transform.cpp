@@ -1,8 +1,8 @@
-#include "platform/core/Transform.h"
+#include "pb/core/Transform.h"
 
 #include <algorithm>
 
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 namespace pb {
 

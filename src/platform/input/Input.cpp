@@ -1,4 +1,4 @@
-#include "platform/input/Input.h"
+#include "pb/input/Input.h"
 
 #include <algorithm>
 

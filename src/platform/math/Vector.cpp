@@ -1,4 +1,4 @@
-#include "platform/math/Vector.h"
+#include "pb/math/Vector.h"
 
 namespace pb {
 

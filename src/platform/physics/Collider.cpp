@@ -1,25 +1,32 @@
-#include "platform/physics/Collider.h"
+#include "pb/physics/Collider.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 #include "platform/physics/PhysicsImpl.h"
 
 namespace pb {
 
 namespace {
 
-float maxAbs(Vec3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
+float maxAbs(Vec3 s) {
+    return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+}
 
-float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float cross(Vec2 o, Vec2 a, Vec2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 // Convex hull, counter-clockwise, without repeated or collinear points.
 std::vector<Vec2> convexHull(std::vector<Vec2> p) {
-    std::sort(p.begin(), p.end(), [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    std::sort(p.begin(), p.end(),
+              [](Vec2 a, Vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     p.erase(std::unique(p.begin(), p.end(),
-                        [](Vec2 a, Vec2 b) { return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f; }),
+                        [](Vec2 a, Vec2 b) {
+                            return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f;
+                        }),
             p.end());
     if (p.size() < 3) return p;
     std::vector<Vec2> h(2 * p.size());
@@ -63,15 +70,18 @@ Rigidbody* Collider::attachedRigidbody() const {
 bool Collider::containsPoint(Vec2 w) const {
     Footprint fp = footprint();
     switch (fp.kind) {
-        case Footprint::Kind::None: return false;
-        case Footprint::Kind::Circle: return (w - fp.center).length() <= fp.radius;
+        case Footprint::Kind::None:
+            return false;
+        case Footprint::Kind::Circle:
+            return (w - fp.center).length() <= fp.radius;
         case Footprint::Kind::Polygon:
         case Footprint::Kind::Loop: {
             // Even-odd test: right for convex polygons and for closed loops.
             bool inside = false;
             for (size_t i = 0, j = fp.points.size() - 1; i < fp.points.size(); j = i++) {
                 Vec2 a = fp.points[i], b = fp.points[j];
-                if ((a.y > w.y) != (b.y > w.y) && w.x < (b.x - a.x) * (w.y - a.y) / (b.y - a.y) + a.x)
+                if ((a.y > w.y) != (b.y > w.y) &&
+                    w.x < (b.x - a.x) * (w.y - a.y) / (b.y - a.y) + a.x)
                     inside = !inside;
             }
             return inside;
@@ -80,8 +90,12 @@ bool Collider::containsPoint(Vec2 w) const {
     return false;
 }
 
-void Collider::OnEnable() { physicsImpl().addCollider(*this); }
-void Collider::OnDisable() { physicsImpl().removeCollider(*this); }
+void Collider::OnEnable() {
+    physicsImpl().addCollider(*this);
+}
+void Collider::OnDisable() {
+    physicsImpl().removeCollider(*this);
+}
 void Collider::onRemove() {
     if (state_) physicsImpl().removeCollider(*this);
 }

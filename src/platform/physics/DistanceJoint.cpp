@@ -1,6 +1,6 @@
-#include "platform/physics/DistanceJoint.h"
+#include "pb/physics/DistanceJoint.h"
 
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 #include "platform/physics/PhysicsImpl.h"
 
 namespace pb {

@@ -1,17 +1,19 @@
-#include "platform/physics/Physics.h"
+#include "pb/physics/Physics.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
+#include "pb/core/Engine.h"
+#include "pb/core/GameObject.h"
+#include "pb/core/Log.h"
 #include "platform/physics/PhysicsImpl.h"
 
 namespace pb {
 
 namespace {
-b2Vec2 toB2(Vec3 v) { return {v.x, v.y}; }
+b2Vec2 toB2(Vec3 v) {
+    return {v.x, v.y};
+}
 Collider* colliderOf(b2Fixture* f) {
     return f ? reinterpret_cast<Collider*>(f->GetUserData().pointer) : nullptr;
 }
@@ -20,10 +22,14 @@ float angleDifference(float a, float b) {
     float d = std::fmod(std::fabs(a - b), 2 * kPi);
     return std::min(d, 2 * kPi - d);
 }
-bool samePose(b2Vec2 a, b2Vec2 b) { return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f; }
+bool samePose(b2Vec2 a, b2Vec2 b) {
+    return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f;
+}
 }  // namespace
 
-Physics::Impl& physicsImpl() { return engine().physics().impl(); }
+Physics::Impl& physicsImpl() {
+    return engine().physics().impl();
+}
 
 GameObject* Collision::gameObject() const {
     Collider* c = collider.get();
@@ -91,10 +97,16 @@ void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
         for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
 }
 
-bool Physics::layersCollide(int a, int b) const { return (matrix_[a] & layerBit(b)) != 0; }
+bool Physics::layersCollide(int a, int b) const {
+    return (matrix_[a] & layerBit(b)) != 0;
+}
 
-size_t Physics::bodyCount() const { return impl_->bodies.size(); }
-size_t Physics::colliderCount() const { return impl_->colliders.size(); }
+size_t Physics::bodyCount() const {
+    return impl_->bodies.size();
+}
+size_t Physics::colliderCount() const {
+    return impl_->colliders.size();
+}
 
 // --- contacts ----------------------------------------------------------------------------
 
@@ -314,7 +326,8 @@ bool makeShape(const Footprint& fp, b2Vec2 origin, float angle, b2CircleShape& c
     b2Rot r(-angle);
     auto local = [&](Vec2 w) { return b2Mul(r, b2Vec2(w.x - origin.x, w.y - origin.y)); };
     switch (fp.kind) {
-        case Footprint::Kind::None: return false;
+        case Footprint::Kind::None:
+            return false;
         case Footprint::Kind::Circle:
             if (fp.radius < 1e-4f) return false;
             circle.m_radius = fp.radius;
@@ -342,7 +355,8 @@ bool makeShape(const Footprint& fp, b2Vec2 origin, float angle, b2CircleShape& c
             std::vector<b2Vec2> v;
             for (auto p = fp.points.rbegin(); p != fp.points.rend(); ++p) v.push_back(local(*p));
             for (size_t i = 0; i < v.size(); ++i)
-                if (b2DistanceSquared(v[i], v[(i + 1) % v.size()]) < 4 * b2_linearSlop * b2_linearSlop)
+                if (b2DistanceSquared(v[i], v[(i + 1) % v.size()]) <
+                    4 * b2_linearSlop * b2_linearSlop)
                     return false;
             chain.Clear();
             chain.CreateLoop(v.data(), static_cast<int32>(v.size()));
@@ -423,7 +437,8 @@ void Physics::Impl::syncBodies() {
         b2Body* body = st->body;
         Transform* t = rb->transform();
         Vec3 p = t->position();
-        float angle = rb->freezeRotation() ? body->GetAngle() : t->rotation().planarAngleDegrees() * kDeg2Rad;
+        float angle =
+            rb->freezeRotation() ? body->GetAngle() : t->rotation().planarAngleDegrees() * kDeg2Rad;
         b2Vec2 pos = toB2(p);
         // The game moved the object (teleport, tween, parent moved): the body follows.
         if (!samePose(pos, st->lastPosition) || angleDifference(angle, st->lastAngle) > 1e-5f) {
@@ -459,7 +474,8 @@ void Physics::Impl::syncColliders() {
         if (depthMoved && st->fixture) st->fixture->Refilter();
         bool shapeSame = st->builtHost == host && st->builtParams == st->paramsVersion &&
                          st->builtLayer == c->gameObject()->layer() &&
-                         st->builtTrigger == c->isTrigger() && nearlyEqual(scale, st->builtScale, 1e-6f);
+                         st->builtTrigger == c->isTrigger() &&
+                         nearlyEqual(scale, st->builtScale, 1e-6f);
         if (!host) shapeSame = shapeSame && nearlyEqual(rot, st->builtRotation, 1e-7f);
         if (st->dirty || !shapeSame) {
             rebuild(*c, host, pos, rot, scale);
@@ -493,7 +509,8 @@ void Physics::Impl::writeBack() {
         Transform* t = rb->transform();
         Vec3 wp = t->position();
         t->setPosition({p.x, p.y, wp.z});
-        if (!rb->freezeRotation()) t->setRotation(Quat::angleAxis(angle * kRad2Deg, Vec3::forward()));
+        if (!rb->freezeRotation())
+            t->setRotation(Quat::angleAxis(angle * kRad2Deg, Vec3::forward()));
         st->lastPosition = p;
         st->lastAngle = angle;
     }
@@ -533,11 +550,13 @@ void Physics::deliverEvents() {
             Collider* o = live(e.other);
             if (!t || !o) continue;
             dispatch(t->gameObject(), [&](Component& c) {
-                if (Collider* other = live(e.other)) enter ? c.OnTriggerEnter(*other) : c.OnTriggerExit(*other);
+                if (Collider* other = live(e.other))
+                    enter ? c.OnTriggerEnter(*other) : c.OnTriggerExit(*other);
             });
             if (!(t = live(e.trigger)) || !(o = live(e.other))) continue;
             dispatch(o->gameObject(), [&](Component& c) {
-                if (Collider* trig = live(e.trigger)) enter ? c.OnTriggerEnter(*trig) : c.OnTriggerExit(*trig);
+                if (Collider* trig = live(e.trigger))
+                    enter ? c.OnTriggerEnter(*trig) : c.OnTriggerExit(*trig);
             });
         }
     };
@@ -587,7 +606,8 @@ std::optional<RaycastHit> Physics::raycast(const Ray& ray, float maxDistance, ui
     return best;
 }
 
-std::optional<RaycastHit> Physics::raycastFromScreen(Vec2 screen, uint32_t mask, float maxDistance) const {
+std::optional<RaycastHit> Physics::raycastFromScreen(Vec2 screen, uint32_t mask,
+                                                     float maxDistance) const {
     Camera* cam = Camera::main();
     if (!cam) return std::nullopt;
     return raycast(cam->screenPointToRay(screen), maxDistance, mask);

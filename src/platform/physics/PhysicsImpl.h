@@ -8,10 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "platform/physics/Collider.h"
-#include "platform/physics/DistanceJoint.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/DistanceJoint.h"
+#include "pb/physics/Physics.h"
+#include "pb/physics/Rigidbody.h"
 
 namespace pb {
 
@@ -57,7 +57,9 @@ struct PhysicsAccess {
     static float& pendingAngular(Rigidbody& rb) { return rb.pendingAngular_; }
 };
 
-struct Physics::Impl : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
+struct Physics::Impl : public b2ContactListener,
+                       public b2ContactFilter,
+                       public b2DestructionListener {
     explicit Impl(Physics& owner);
 
     Physics& owner;

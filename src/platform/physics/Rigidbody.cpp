@@ -1,12 +1,14 @@
-#include "platform/physics/Rigidbody.h"
+#include "pb/physics/Rigidbody.h"
 
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 #include "platform/physics/PhysicsImpl.h"
 
 namespace pb {
 
 namespace {
-b2Body* bodyOf(const Rigidbody& rb) { return rb.state() ? rb.state()->body : nullptr; }
+b2Body* bodyOf(const Rigidbody& rb) {
+    return rb.state() ? rb.state()->body : nullptr;
+}
 }  // namespace
 
 Vec3 Rigidbody::velocity() const {
@@ -101,7 +103,9 @@ void Rigidbody::OnEnable() {
     b->SetAngularDamping(angularDamping_);
 }
 
-void Rigidbody::OnDisable() { physicsImpl().removeBody(*this); }
+void Rigidbody::OnDisable() {
+    physicsImpl().removeBody(*this);
+}
 
 void Rigidbody::onRemove() {
     if (state_) physicsImpl().removeBody(*this);

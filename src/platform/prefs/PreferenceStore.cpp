@@ -1,4 +1,4 @@
-#include "platform/prefs/PreferenceStore.h"
+#include "pb/prefs/PreferenceStore.h"
 
 #include <sqlite3.h>
 
@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "pb/core/Log.h"
 
 // The file holds one table, prefs(key TEXT PRIMARY KEY NOT NULL, value): integers are stored
 // as INTEGER and strings as TEXT, and a row is read back by the type SQLite reports for it.

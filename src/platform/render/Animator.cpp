@@ -1,7 +1,7 @@
-#include "platform/render/Animator.h"
+#include "pb/render/Animator.h"
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
 
 namespace pb {
 

@@ -1,11 +1,11 @@
-#include "platform/render/Camera.h"
+#include "pb/render/Camera.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
 
 namespace pb {
 

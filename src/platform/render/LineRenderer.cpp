@@ -1,9 +1,9 @@
-#include "platform/render/LineRenderer.h"
+#include "pb/render/LineRenderer.h"
 
 #include <string>
 
-#include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
+#include "pb/core/GameObject.h"
+#include "pb/core/Log.h"
 
 namespace pb {
 

@@ -1,4 +1,4 @@
-#include "platform/render/MeshRenderer.h"
+#include "pb/render/MeshRenderer.h"
 
 namespace pb {
 

@@ -1,6 +1,6 @@
-#include "platform/render/ParticleSystem.h"
+#include "pb/render/ParticleSystem.h"
 
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 namespace pb {
 

@@ -1,8 +1,8 @@
-#include "platform/render/TrailRenderer.h"
+#include "pb/render/TrailRenderer.h"
 
 #include <algorithm>
 
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 namespace pb {
 

@@ -1,9 +1,9 @@
-#include "platform/resources/RefResolver.h"
+#include "pb/resources/RefResolver.h"
 
 #include <exception>
 
-#include "platform/core/Log.h"
-#include "platform/core/Transform.h"
+#include "pb/core/Log.h"
+#include "pb/core/Transform.h"
 
 namespace pb {
 

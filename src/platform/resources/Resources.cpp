@@ -1,13 +1,13 @@
-#include "platform/resources/Resources.h"
+#include "pb/resources/Resources.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "platform/core/GameObject.h"
-#include "platform/core/JsonText.h"
-#include "platform/core/Log.h"
-#include "platform/resources/TemplateBuilder.h"
+#include "pb/core/GameObject.h"
+#include "pb/core/JsonText.h"
+#include "pb/core/Log.h"
+#include "pb/resources/TemplateBuilder.h"
 
 namespace pb {
 

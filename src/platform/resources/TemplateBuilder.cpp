@@ -1,11 +1,11 @@
-#include "platform/resources/TemplateBuilder.h"
+#include "pb/resources/TemplateBuilder.h"
 
 #include <exception>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/physics/Physics.h"
-#include "platform/resources/RefResolver.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/physics/Physics.h"
+#include "pb/resources/RefResolver.h"
 
 namespace pb {
 

@@ -1,9 +1,9 @@
-#include "platform/services/Advertising.h"
+#include "pb/services/Advertising.h"
 
 #include <utility>
 
-#include "platform/core/Log.h"
-#include "platform/services/EventLog.h"
+#include "pb/core/Log.h"
+#include "pb/services/EventLog.h"
 
 namespace pb {
 

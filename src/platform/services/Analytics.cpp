@@ -1,12 +1,11 @@
-#include "platform/services/Analytics.h"
+#include "pb/services/Analytics.h"
 
 #include <system_error>
 #include <utility>
 
-#include "platform/BuildSettings.h"
-#include "platform/core/Log.h"
-#include "platform/prefs/PreferenceStore.h"
-#include "platform/services/EventLog.h"
+#include "pb/core/Log.h"
+#include "pb/prefs/PreferenceStore.h"
+#include "pb/services/EventLog.h"
 
 namespace pb {
 
@@ -84,24 +83,8 @@ void LocalEventAnalytics::logEvent(std::string_view name,
 
 // --- attribution -------------------------------------------------------------------------
 
-int LocalAttribution::milestoneOf(std::string_view token) {
-    // The build lists the tokens of the milestone levels 2, 4, 6, 8 and 10 in order.
-    std::string_view all = build::kAttributionTokens;
-    int level = 2;
-    while (!all.empty()) {
-        size_t end = all.find(';');
-        if (all.substr(0, end) == token) return level;
-        if (end == std::string_view::npos) break;
-        all.remove_prefix(end + 1);
-        level += 2;
-    }
-    return 0;
-}
-
 void LocalAttribution::trackEvent(std::string_view token) {
-    nlohmann::json params = {{"token", token}};
-    if (int milestone = milestoneOf(token)) params["milestone"] = milestone;
-    log_.record("attribution", "track", params);
+    log_.record("attribution", "track", {{"token", token}});
 }
 
 }  // namespace pb

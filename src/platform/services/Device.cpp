@@ -1,8 +1,8 @@
-#include "platform/services/Device.h"
+#include "pb/services/Device.h"
 
 #include <utility>
 
-#include "platform/services/EventLog.h"
+#include "pb/services/EventLog.h"
 
 namespace pb {
 

@@ -1,4 +1,4 @@
-#include "platform/services/EventLog.h"
+#include "pb/services/EventLog.h"
 
 #include <cassert>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "pb/core/Log.h"
 
 namespace pb {
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "platform/services/RemoteConfig.h"
+#include "pb/services/RemoteConfig.h"
 
 #include <cfloat>
 #include <climits>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/core/JsonText.h"
-#include "platform/core/Log.h"
+#include "pb/core/JsonText.h"
+#include "pb/core/Log.h"
 
 namespace pb {
 

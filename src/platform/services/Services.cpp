@@ -1,10 +1,10 @@
-#include "platform/services/Services.h"
+#include "pb/services/Services.h"
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
 
 namespace pb {
 

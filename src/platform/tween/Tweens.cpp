@@ -1,13 +1,13 @@
-#include "platform/tween/Tweens.h"
+#include "pb/tween/Tweens.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 
-#include "platform/core/Component.h"
-#include "platform/core/Transform.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Image.h"
+#include "pb/core/Component.h"
+#include "pb/core/Transform.h"
+#include "pb/ui/Graphic.h"
+#include "pb/ui/Image.h"
 
 namespace pb {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Button.h"
+#include "pb/ui/Button.h"
 
 namespace pb {
 

@@ -1,8 +1,8 @@
-#include "platform/ui/Canvas.h"
+#include "pb/ui/Canvas.h"
 
 #include <algorithm>
 
-#include "platform/core/Engine.h"
+#include "pb/core/Engine.h"
 
 namespace pb {
 

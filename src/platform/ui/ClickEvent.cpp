@@ -1,6 +1,6 @@
-#include "platform/ui/ClickEvent.h"
+#include "pb/ui/ClickEvent.h"
 
-#include "platform/core/Log.h"
+#include "pb/core/Log.h"
 
 namespace pb {
 

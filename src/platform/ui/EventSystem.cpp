@@ -1,15 +1,15 @@
-#include "platform/ui/EventSystem.h"
+#include "pb/ui/EventSystem.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/Engine.h"
-#include "platform/input/Input.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Mask.h"
-#include "platform/ui/RectTransform.h"
+#include "pb/core/Engine.h"
+#include "pb/input/Input.h"
+#include "pb/ui/Button.h"
+#include "pb/ui/Canvas.h"
+#include "pb/ui/Graphic.h"
+#include "pb/ui/Mask.h"
+#include "pb/ui/RectTransform.h"
 
 namespace pb {
 

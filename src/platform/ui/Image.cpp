@@ -1,4 +1,4 @@
-#include "platform/ui/Image.h"
+#include "pb/ui/Image.h"
 
 namespace pb {
 

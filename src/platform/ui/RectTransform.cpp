@@ -1,10 +1,10 @@
-#include "platform/ui/RectTransform.h"
+#include "pb/ui/RectTransform.h"
 
 #include <utility>
 #include <vector>
 
-#include "platform/core/GameObject.h"
-#include "platform/ui/Canvas.h"
+#include "pb/core/GameObject.h"
+#include "pb/ui/Canvas.h"
 
 namespace pb {
 

@@ -1,9 +1,9 @@
-#include "platform/ui/ScreenFill.h"
+#include "pb/ui/ScreenFill.h"
 
-#include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
+#include "pb/core/Engine.h"
+#include "pb/core/GameObject.h"
+#include "pb/ui/Canvas.h"
+#include "pb/ui/RectTransform.h"
 
 namespace pb {
 

@@ -1,11 +1,11 @@
-#include "platform/ui/TextAnimator.h"
+#include "pb/ui/TextAnimator.h"
 
 #include <cmath>
 #include <string_view>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/ui/Text.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/ui/Text.h"
 
 namespace pb {
 

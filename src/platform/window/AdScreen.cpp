@@ -1,13 +1,13 @@
-#include "platform/window/AdScreen.h"
+#include "pb/window/AdScreen.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/render/draw/DrawList.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/render/DrawList.h"
 #include "platform/render/draw/TextPainter.h"
 
 namespace pb {

@@ -1,4 +1,4 @@
-#include "platform/window/Window.h"
+#include "pb/window/Window.h"
 
 #include <SDL.h>
 
@@ -8,13 +8,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/input/Input.h"
-#include "platform/render/draw/Renderer.h"
-#include "platform/render/gl/GlBackend.h"
-#include "platform/services/Services.h"
-#include "platform/window/AdScreen.h"
+#include "pb/backends/gl/GlBackend.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/input/Input.h"
+#include "pb/render/Renderer.h"
+#include "pb/services/Services.h"
+#include "pb/window/AdScreen.h"
 #include "platform/window/FrameLimiter.h"
 
 namespace pb {

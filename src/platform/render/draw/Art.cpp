@@ -1,4 +1,4 @@
-#include "platform/render/draw/Art.h"
+#include "pb/render/Art.h"
 
 #include <algorithm>
 #include <cassert>

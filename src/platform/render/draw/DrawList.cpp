@@ -1,4 +1,4 @@
-#include "platform/render/draw/DrawList.h"
+#include "pb/render/DrawList.h"
 
 #include <cassert>
 #include <cmath>

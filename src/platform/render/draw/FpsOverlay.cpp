@@ -1,10 +1,10 @@
-#include "platform/render/draw/FpsOverlay.h"
+#include "pb/render/FpsOverlay.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/render/draw/DrawList.h"
-#include "platform/render/draw/TextCache.h"
+#include "pb/render/DrawList.h"
+#include "pb/render/TextCache.h"
 #include "platform/render/draw/TextPainter.h"
 
 namespace pb {

@@ -1,11 +1,11 @@
-#include "platform/render/draw/LineLooks.h"
+#include "pb/render/LineLooks.h"
 
 #include <map>
 #include <mutex>
 #include <set>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "pb/core/Log.h"
 
 namespace pb::art {
 

@@ -1,13 +1,13 @@
-#include "platform/render/draw/OffscreenRenderer.h"
+#include "pb/render/OffscreenRenderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cmath>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/render/draw/Renderer.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/render/Renderer.h"
 
 namespace pb {
 

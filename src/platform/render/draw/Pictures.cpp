@@ -1,4 +1,4 @@
-#include "platform/render/draw/Pictures.h"
+#include "pb/render/Pictures.h"
 
 #include <algorithm>
 #include <cassert>
@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/core/Log.h"
-#include "platform/render/draw/Paint.h"
+#include "pb/core/Log.h"
+#include "pb/render/Paint.h"
 
 namespace pb::art {
 

@@ -1,4 +1,4 @@
-#include "platform/render/draw/PixelImage.h"
+#include "pb/render/PixelImage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,7 @@
-#include "platform/render/draw/Renderer.h"
+#include "pb/render/Renderer.h"
+
+#include "platform/render/draw/UiPass.h"
+#include "platform/render/draw/WorldPass.h"
 
 #include <SDL.h>
 
@@ -8,11 +11,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/render/Camera.h"
-#include "platform/render/draw/FpsOverlay.h"
-#include "platform/render/draw/RasterBackend.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/render/Camera.h"
+#include "pb/render/FpsOverlay.h"
+#include "platform/backends/raster/RasterBackend.h"
 #include "platform/render/draw/ViewMapping.h"
 
 namespace pb {
@@ -40,8 +43,8 @@ Renderer::Renderer(std::unique_ptr<DrawBackend> backend, int outputWidth, int ou
     : backend_(std::move(backend)),
       width_(std::max(0, outputWidth)),
       height_(std::max(0, outputHeight)),
-      world_(art_, text_),
-      ui_(art_, text_) {
+      world_(std::make_unique<WorldPass>(art_, text_)),
+      ui_(std::make_unique<UiPass>(art_, text_)) {
     assert(backend_ && "a renderer draws through a backend");
     backend_->setOutputSize(width_, height_);
 }
@@ -64,8 +67,8 @@ const DrawList& Renderer::record() {
     } else {
         list_.gradient(Color::black(), Color::black());
     }
-    world_.record(list_, view);
-    ui_.record(list_, view);
+    world_->record(list_, view);
+    ui_->record(list_, view);
     if (overlay_) overlay_(list_, text_);
     FrameStats& frames = engine().frameStats();
     if (frames.overlayShown()) FpsOverlay::record(list_, text_, frames.shown());

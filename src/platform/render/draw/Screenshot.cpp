@@ -1,11 +1,11 @@
-#include "platform/render/draw/Screenshot.h"
+#include "pb/render/Screenshot.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/render/draw/OffscreenRenderer.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/render/OffscreenRenderer.h"
 
 namespace pb {
 

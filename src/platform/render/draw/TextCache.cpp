@@ -1,4 +1,4 @@
-#include "platform/render/draw/TextCache.h"
+#include "pb/render/TextCache.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -12,7 +12,7 @@
 #include <map>
 #include <set>
 
-#include "platform/core/Log.h"
+#include "pb/core/Log.h"
 
 namespace pb {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/render/draw/DrawList.h"
-#include "platform/render/draw/TextCache.h"
-#include "platform/ui/TextAnimator.h"
+#include "pb/render/DrawList.h"
+#include "pb/render/TextCache.h"
+#include "pb/ui/TextAnimator.h"
 
 namespace pb {
 

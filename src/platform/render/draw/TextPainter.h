@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "platform/math/Vector.h"
-#include "platform/ui/TextAlignment.h"
+#include "pb/math/Vector.h"
+#include "pb/ui/TextAlignment.h"
 
 namespace pb {
 

@@ -4,19 +4,19 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "platform/core/Engine.h"
-#include "platform/render/draw/Art.h"
-#include "platform/render/draw/Pictures.h"
-#include "platform/render/draw/TextCache.h"
+#include "pb/core/Engine.h"
+#include "pb/render/Art.h"
+#include "pb/render/Pictures.h"
+#include "pb/render/TextCache.h"
+#include "pb/ui/Button.h"
+#include "pb/ui/Canvas.h"
+#include "pb/ui/Image.h"
+#include "pb/ui/Mask.h"
+#include "pb/ui/RectTransform.h"
+#include "pb/ui/Text.h"
+#include "pb/ui/TextAnimator.h"
 #include "platform/render/draw/TextPainter.h"
 #include "platform/render/draw/ViewMapping.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Mask.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/TextAnimator.h"
 
 namespace pb {
 

@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/math/Vector.h"
-#include "platform/render/draw/DrawList.h"
+#include "pb/math/Vector.h"
+#include "pb/render/DrawList.h"
 
 namespace pb {
 

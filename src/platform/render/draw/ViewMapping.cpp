@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/core/Engine.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
+#include "pb/core/Engine.h"
+#include "pb/render/Camera.h"
+#include "pb/ui/Canvas.h"
 
 namespace pb {
 

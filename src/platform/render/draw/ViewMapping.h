@@ -6,7 +6,7 @@
 // headless picture): the engine's screen is stretched onto it, y turned to run downwards.
 #pragma once
 
-#include "platform/math/Vector.h"
+#include "pb/math/Vector.h"
 
 namespace pb {
 

@@ -15,9 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/math/Vector.h"
-#include "platform/render/draw/Art.h"
-#include "platform/render/draw/Pictures.h"
+#include "pb/math/Vector.h"
+#include "pb/render/Art.h"
+#include "pb/render/Pictures.h"
 
 namespace pb {
 

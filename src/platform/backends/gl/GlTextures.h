@@ -1,0 +1,88 @@
+// The pictures of a frame as textures: each image (by identity) is uploaded once, the first
+// time it is drawn, into an atlas page (a shelf packer over 2048 x 2048 pages, or the driver's
+// largest texture if smaller); an image too big for a shelf gets a texture of its own. An
+// entry lives while its image does: a weak reference tells when the image died, and dead
+// entries give their place back when their page is next cleared.
+//
+// The pages are bounded (kMaxPages); when none has room, the page used least recently is
+// cleared and its live images are uploaded again when next drawn.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "pb/render/PixelImage.h"
+
+namespace pb {
+
+struct GlFunctions;
+
+class GlTextures {
+public:
+    static constexpr int kPageSize = 2048;
+    static constexpr int kMaxPages = 4;
+    // Images up to this size in both directions share the atlas pages.
+    static constexpr int kShelfLimit = 512;
+
+    // Where an image's texel (0, 0) lies, in texels of `texture`, which is `size` texels big.
+    struct Place {
+        unsigned texture = 0;
+        float x = 0, y = 0;
+        float width = 0, height = 0;  // the texture's size
+    };
+
+    explicit GlTextures(const GlFunctions& gl);
+    ~GlTextures();
+    GlTextures(const GlTextures&) = delete;
+    GlTextures& operator=(const GlTextures&) = delete;
+
+    // The texture holding the image, uploaded now if it is not there yet. `beforeClear` runs
+    // before a page in use is cleared to make room (the caller draws what it has batched).
+    // A texture of 0 when the image cannot be held (larger than the driver allows).
+    Place place(const std::shared_ptr<const PixelImage>& image,
+                const std::function<void()>& beforeClear);
+    // Ends a frame: textures of their own whose images died are freed.
+    void endFrame();
+
+    size_t uploads() const { return uploads_; }
+    size_t pages() const { return pages_.size(); }
+    size_t images() const { return entries_.size(); }
+
+private:
+    struct Shelf {
+        int y = 0, height = 0, next = 0;
+    };
+    struct Page {
+        unsigned texture = 0;
+        std::vector<Shelf> shelves;
+        int top = 0;  // the first free row under the shelves
+        int64_t lastUsed = 0;
+    };
+    struct Entry {
+        std::weak_ptr<const PixelImage> image;
+        int page = -1;         // -1: a texture of its own
+        unsigned texture = 0;  // its own texture
+        int x = 0, y = 0;
+    };
+
+    bool pack(Page& page, int w, int h, int& x, int& y);
+    int newPage();
+    void clearPage(int index);
+    void upload(unsigned texture, int x, int y, const PixelImage& image);
+
+    const GlFunctions& gl_;
+    int pageSize_ = kPageSize;
+    int maxTexture_ = kPageSize;
+    std::vector<Page> pages_;
+    std::unordered_map<const PixelImage*, Entry> entries_;
+    std::vector<uint8_t> staging_;
+    int64_t frame_ = 0;
+    size_t uploads_ = 0;
+    bool warned_ = false;
+};
+
+}  // namespace pb
