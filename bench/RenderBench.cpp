@@ -12,7 +12,7 @@
 
 #include "looks/Looks.h"
 #include "pb/backends/gl/GlBackend.h"
-#include "pb/backends/gl/GlOffscreen.h"
+#include "pb/backends/sdl/GlOffscreen.h"
 #include "pb/core/Engine.h"
 #include "pb/core/Log.h"
 #include "pb/render/Camera.h"

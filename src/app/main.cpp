@@ -231,13 +231,13 @@ int runWindow(const Options& options) {
                 script->apply(HeadlessDriver::nextFrameTime(engine, dt), engine);
                 return true;
             };
-        pb::Window window(engine, look);
-        if (window.isOpen()) {
+        std::unique_ptr<pb::Window> window = pb::openWindow(engine, look);
+        if (window->isOpen()) {
             engine.frameStats().setOverlayShown(options.showFps);
             content::registerAll(engine);
             engine.loadScene(content::kBootScene);
             const auto started = std::chrono::steady_clock::now();
-            const int status = window.run();
+            const int status = window->run();
             const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
             if (options.measure) reportMeasure(engine.frameStats(), wall.count());
             return status;

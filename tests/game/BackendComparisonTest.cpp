@@ -25,7 +25,7 @@
 #include "economy/TextManager.h"
 #include "flow/GameManager.h"
 #include "pb/backends/gl/GlBackend.h"
-#include "pb/backends/gl/GlOffscreen.h"
+#include "pb/backends/sdl/GlOffscreen.h"
 #include "pb/physics/Rigidbody.h"
 #include "pb/render/OffscreenRenderer.h"
 #include "pb/render/Renderer.h"

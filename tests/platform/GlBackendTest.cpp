@@ -13,7 +13,7 @@
 
 #include "../support/Processes.h"
 #include "pb/backends/gl/GlBackend.h"
-#include "pb/backends/gl/GlOffscreen.h"
+#include "pb/backends/sdl/GlOffscreen.h"
 #include "pb/core/Log.h"
 #include "pb/render/DrawList.h"
 #include "platform/backends/gl/GlTextures.h"

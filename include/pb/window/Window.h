@@ -1,5 +1,6 @@
-// The game's window: portrait, resizable, high-DPI aware. It feeds SDL's mouse, touch and
-// keyboard events into the engine's input and draws the game.
+// The game's window: portrait, resizable, high-DPI aware. It feeds the platform's pointer, touch
+// and keyboard events into the engine's input and draws the game. Each platform brings its own
+// (backends/): the build picks one, and openWindow() makes it.
 //
 // Playing, it draws every frame and caps the frames at the rate the game asks for
 // (FrameLimiter; with vsync the display paces them). Minimised or unfocused, the game is paused
@@ -7,12 +8,11 @@
 // few frames a second, drawing one only when the picture changed or the window's pixels were
 // lost (exposed, resized, shown again).
 // It draws through OpenGL ES 2 (GlBackend) or, as asked or as the fallback, the processor's
-// rasteriser through an SDL renderer.
+// rasteriser (RasterBackend).
 // The local advertisement service shows its full-screen advertisements in it (AdScreen), which
-// see the pointer and the keys before the game does.
+// sees the pointer and the keys before the game does.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,15 +20,9 @@
 
 #include "pb/math/Vector.h"
 
-struct SDL_Window;
-struct SDL_Renderer;
-union SDL_Event;
-
 namespace pb {
 
-class AdScreen;
 class Engine;
-class Renderer;
 
 struct WindowOptions {
     int width = 540;  // points; the window opens at 9:16
@@ -51,42 +45,19 @@ public:
     // Frames a second while the game is paused.
     static constexpr int kPausedFramesPerSecond = 4;
 
-    // Opens the window; check isOpen(). A machine without a display logs one line.
-    Window(Engine& engine, WindowOptions options);
-    ~Window();
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+    virtual ~Window() = default;
 
-    bool isOpen() const { return window_ != nullptr; }
+    virtual bool isOpen() const = 0;
     // Runs frames until the window is closed; returns the exit code (0).
-    int run();
+    virtual int run() = 0;
 
-    // Maps a window position in points (SDL, top-left origin) to the engine's screen pixels
+    // Maps a window position in points (top-left origin) to the engine's screen pixels
     // (bottom-left origin), given the window's size in points and the screen's in pixels.
     static Vec2 toScreen(Vec2 windowPoint, Vec2 windowPoints, Vec2 screenPixels);
-
-private:
-    void handle(const SDL_Event& e);
-    bool pauseWanted() const { return minimised_ || !focused_; }
-    // Handles events as they come until the frame clock reads `due` or the pause ends.
-    void waitWhilePaused(std::chrono::nanoseconds due);
-    void resized();
-    // The processor's rasteriser through an SDL renderer.
-    void startCpuRenderer();
-
-    Engine& engine_;
-    WindowOptions options_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<Renderer> renderer_;
-    std::unique_ptr<AdScreen> adScreen_;
-    bool quit_ = false;
-    bool minimised_ = false;
-    bool focused_ = true;
-    bool paused_ = false;  // the pause in force, applied between frames
-    bool redraw_ = false;  // the window's pixels were lost: the next frame is drawn whatever
-    int64_t framesDrawn_ = 0;
-    bool mouseDown_ = false;
 };
+
+// Opens the window of the platform the build targets (on the desktop, an SDL window); check
+// isOpen(). A machine without a display logs one line.
+std::unique_ptr<Window> openWindow(Engine& engine, WindowOptions options);
 
 }  // namespace pb

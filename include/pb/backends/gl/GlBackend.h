@@ -19,24 +19,30 @@
 
 #include "pb/render/DrawBackend.h"
 
-struct SDL_Window;
-
 namespace pb {
 
 struct GlFunctions;
 class GlTextures;
 
+// The OpenGL context the backend draws in, made by the platform (on the desktop an SDL window's;
+// in the browser the page's WebGL one).
+class GlContext {
+public:
+    virtual ~GlContext() = default;
+    // An OpenGL ES 2 context; else a desktop one, used within the ES 2 subset.
+    virtual bool es() const = 0;
+    // The driver's function of that name, or null.
+    virtual void* procAddress(const char* name) = 0;
+    virtual void makeCurrent() = 0;
+    // Shows the back buffer.
+    virtual void swap() = 0;
+};
+
 class GlBackend : public DrawBackend {
 public:
-    // The hints SDL's video needs for the backend's windows; call before it starts.
-    static void prepareVideo();
-    // Sets the attributes a window needs for an OpenGL ES 2 context; call before creating the
-    // window (with SDL_WINDOW_OPENGL).
-    static void prepareWindow();
-    // Makes a context on the window (ES 2 where the driver offers it, else a desktop one used
-    // within the ES 2 subset), the functions and the shaders, and draws into the window's
-    // back buffer. Null with `why` set when any of it fails; nothing is left behind then.
-    static std::unique_ptr<GlBackend> forWindow(SDL_Window* window, bool vsync, std::string& why);
+    // Loads the functions and builds the shaders in `context`, and draws into its back buffer.
+    // Null with `why` set when any of it fails.
+    static std::unique_ptr<GlBackend> create(std::unique_ptr<GlContext> context, std::string& why);
     ~GlBackend() override;
     GlBackend(const GlBackend&) = delete;
     GlBackend& operator=(const GlBackend&) = delete;
@@ -44,7 +50,7 @@ public:
     const char* name() const override { return "gl"; }
     void setOutputSize(int width, int height) override;
     bool draw(const DrawList& list) override;
-    // Swaps the window's buffers.
+    // Shows the frame (the context's back buffer; nothing when drawing into a framebuffer).
     void present() override;
 
     // Draws into this framebuffer instead of the window's (0).
@@ -74,8 +80,8 @@ private:
     // Draws the batch first unless `count` more vertices fit in it.
     void room(size_t count);
 
-    SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;  // SDL_GLContext
+    // Declared first: the backend's objects go while their context still is.
+    std::unique_ptr<GlContext> context_;
     bool es_ = false;
     std::unique_ptr<GlFunctions> gl_;
     unsigned program_ = 0;

@@ -1,7 +1,5 @@
 #include "pb/backends/gl/GlBackend.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -49,64 +47,24 @@ bool crossing(const float a[2], const float b[2], const float c[2], const float 
     return true;
 }
 
-void setContextAttributes(bool es) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : 0);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 1);
-}
-
 }  // namespace
 
-void GlBackend::prepareVideo() {
-    // On X11, through EGL rather than GLX: a driver that cannot make a context then says so
-    // instead of raising an X error that ends the process.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-}
-
-void GlBackend::prepareWindow() {
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    setContextAttributes(true);
-}
-
-std::unique_ptr<GlBackend> GlBackend::forWindow(SDL_Window* window, bool vsync, std::string& why) {
-    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
-        why = "the window is not made for OpenGL";
+std::unique_ptr<GlBackend> GlBackend::create(std::unique_ptr<GlContext> context, std::string& why) {
+    if (!context) {
+        why = "no context";
         return nullptr;
     }
     std::unique_ptr<GlBackend> b(new GlBackend());
-    b->window_ = window;
-    setContextAttributes(true);
-    b->es_ = true;
-    b->context_ = SDL_GL_CreateContext(window);
-    if (!b->context_) {
-        std::string esError = SDL_GetError();
-        setContextAttributes(false);
-        b->es_ = false;
-        b->context_ = SDL_GL_CreateContext(window);
-        if (!b->context_) {
-            why = "no OpenGL ES 2 context (" + esError + ") and no desktop one (" + SDL_GetError() +
-                  ")";
-            return nullptr;
-        }
-    }
-    SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+    b->es_ = context->es();
+    b->context_ = std::move(context);
+    b->context_->makeCurrent();
     if (!b->start(why)) return nullptr;
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    b->setOutputSize(w, h);
     return b;
 }
 
 bool GlBackend::start(std::string& why) {
     gl_ = std::make_unique<GlFunctions>();
-    if (const char* missing = gl_->load()) {
+    if (const char* missing = gl_->load(*context_)) {
         why = std::string("the driver has no ") + missing;
         return false;
     }
@@ -132,13 +90,11 @@ GlBackend::~GlBackend() {
         if (gl_ && gl_->DeleteBuffers && buffer_) gl_->DeleteBuffers(1, &buffer_);
         if (gl_ && gl_->DeleteBuffers && indexBuffer_) gl_->DeleteBuffers(1, &indexBuffer_);
         if (gl_ && gl_->DeleteProgram && program_) gl_->DeleteProgram(program_);
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     }
 }
 
 void GlBackend::makeCurrent() {
-    if (context_ && SDL_GL_GetCurrentContext() != context_)
-        SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (context_) context_->makeCurrent();
 }
 
 void GlBackend::setOutputSize(int width, int height) {
@@ -436,7 +392,7 @@ bool GlBackend::draw(const DrawList& list) {
 }
 
 void GlBackend::present() {
-    if (window_ && framebuffer_ == 0) SDL_GL_SwapWindow(window_);
+    if (context_ && framebuffer_ == 0) context_->swap();
 }
 
 }  // namespace pb

@@ -56,14 +56,16 @@ namespace pb {
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)       \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)
 
+class GlContext;
+
 struct GlFunctions {
 #define PB_GL_MEMBER(type, name) type name = nullptr;
     PB_GL_FUNCTIONS(PB_GL_MEMBER)
 #undef PB_GL_MEMBER
 
-    // Loads every function from the current context. Null when all are there, else the name of
+    // Loads every function from `context`. Null when all are there, else the name of
     // the first one missing.
-    const char* load();
+    const char* load(GlContext& context);
 };
 
 }  // namespace pb

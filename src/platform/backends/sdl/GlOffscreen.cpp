@@ -1,10 +1,11 @@
-#include "pb/backends/gl/GlOffscreen.h"
+#include "pb/backends/sdl/GlOffscreen.h"
 
 #include <SDL.h>
 
 #include "pb/backends/gl/GlBackend.h"
 #include "pb/render/Renderer.h"
 #include "platform/backends/gl/GlFunctions.h"
+#include "platform/backends/sdl/SdlGlContext.h"
 
 namespace pb {
 
@@ -14,19 +15,21 @@ GlOffscreen::GlOffscreen(int width, int height)
         why_ = "no size";
         return;
     }
-    GlBackend::prepareVideo();
+    SdlGlContext::prepareVideo();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why_ = std::string("no display (") + SDL_GetError() + ")";
         return;
     }
     videoStarted_ = true;
-    GlBackend::prepareWindow();
+    SdlGlContext::prepareWindow();
     window_ = SDL_CreateWindow("offscreen", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window_) {
         why_ = std::string("no OpenGL window (") + SDL_GetError() + ")";
         return;
     }
-    std::unique_ptr<GlBackend> backend = GlBackend::forWindow(window_, false, why_);
+    std::unique_ptr<SdlGlContext> context = SdlGlContext::create(window_, false, why_);
+    if (!context) return;
+    std::unique_ptr<GlBackend> backend = GlBackend::create(std::move(context), why_);
     if (!backend) return;
     const GlFunctions& gl = backend->gl();
     gl.GenTextures(1, &colour_);
