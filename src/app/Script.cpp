@@ -82,7 +82,7 @@ std::string readStep(const json& entry, Script::Step& step) {
     for (auto& [key, value] : entry.items()) {
         if (key == "t" || key == "action") continue;
         if (std::none_of(spec->fields.begin(), spec->fields.end(),
-                         [&](const char* f) { return key == f; }))
+                         [&key = key](const char* f) { return key == f; }))
             return "unknown field " + pb::log::quote(key) + " for action '" + name + "'";
     }
     if (!entry.contains("t")) return "needs \"t\", the game time in seconds";

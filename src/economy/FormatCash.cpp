@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pb/core/Compat.h"
+
 namespace {
 
 struct Row {
@@ -25,7 +27,7 @@ std::string plain(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "∞" : "-∞";
     char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    auto [end, ec] = pb::compat::toCharsFixed(buf, buf + sizeof buf, value);
     if (ec != std::errc{}) return "0";
     return std::string(buf, end);
 }

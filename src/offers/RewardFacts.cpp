@@ -10,6 +10,7 @@
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
 #include "offers/PopUpManager.h"
+#include "pb/core/Compat.h"
 #include "pb/ui/Text.h"
 
 namespace {
@@ -199,7 +200,7 @@ double ballWorth(int level) {
 std::string seconds(float value) {
     char buffer[32];
     // Fixed notation: a long remote duration reads 100000, never 1e+05.
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    auto [end, ec] = pb::compat::toCharsFixed(buffer, buffer + sizeof buffer, value);
     if (ec != std::errc{}) return std::to_string(value);
     return std::string(buffer, end);
 }

@@ -9,11 +9,12 @@
 // Parameters are taken by value: a routine outlives the statement that started it.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "pb/core/Compat.h"
 
 namespace pb {
 
@@ -22,10 +23,10 @@ public:
     struct promise_type {
         uint32_t slot = 0;
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(compat::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        compat::suspend_always initial_suspend() noexcept { return {}; }
+        compat::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
@@ -37,11 +38,11 @@ public:
         if (handle_) handle_.destroy();
     }
     // Hands the coroutine to the scheduler.
-    std::coroutine_handle<promise_type> release() { return std::exchange(handle_, {}); }
+    compat::coroutine_handle<promise_type> release() { return std::exchange(handle_, {}); }
 
 private:
-    explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
-    std::coroutine_handle<promise_type> handle_;
+    explicit Routine(compat::coroutine_handle<promise_type> h) : handle_(h) {}
+    compat::coroutine_handle<promise_type> handle_;
 };
 
 // Identifies a running routine; stale once it has ended or was stopped.
@@ -60,7 +61,7 @@ void parkRoutine(uint32_t slot, WaitKind kind, double amount);
 // Resumes in the next frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    void await_suspend(compat::coroutine_handle<Routine::promise_type> h) const {
         detail::parkRoutine(h.promise().slot, detail::WaitKind::Frames, 1);
     }
     void await_resume() const noexcept {}
@@ -70,7 +71,7 @@ struct NextFrame {
 struct WaitFrames {
     int frames = 1;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    void await_suspend(compat::coroutine_handle<Routine::promise_type> h) const {
         detail::parkRoutine(h.promise().slot, detail::WaitKind::Frames, frames < 1 ? 1 : frames);
     }
     void await_resume() const noexcept {}
@@ -81,7 +82,7 @@ struct WaitFrames {
 struct WaitSeconds {
     float seconds = 0;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+    void await_suspend(compat::coroutine_handle<Routine::promise_type> h) const {
         detail::parkRoutine(h.promise().slot, detail::WaitKind::Seconds, seconds);
     }
     void await_resume() const noexcept {}

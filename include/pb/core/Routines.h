@@ -1,10 +1,10 @@
 // The scheduler of timed routines (see Routine.h). Owned by the engine.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <vector>
 
+#include "pb/core/Compat.h"
 #include "pb/core/Object.h"
 #include "pb/core/Routine.h"
 
@@ -30,7 +30,7 @@ public:
 
 private:
     struct Slot {
-        std::coroutine_handle<Routine::promise_type> handle;
+        compat::coroutine_handle<Routine::promise_type> handle;
         ObjectId owner;
         Component* ownerPtr = nullptr;
         uint32_t generation = 1;

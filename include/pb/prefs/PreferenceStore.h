@@ -1,5 +1,5 @@
 // The preference store: integers and strings by key, kept in memory and persisted to one
-// SQLite file by a write-behind flush.
+// file (SQLite on the desktop) by a write-behind flush.
 //
 // Reads never touch the disk. A write of an unchanged value costs one map lookup. A flush
 // writes every change since the previous flush in one transaction, so a crash at any moment
@@ -24,9 +24,19 @@
 #include <variant>
 #include <vector>
 
-struct sqlite3;
-
 namespace pb {
+
+namespace prefstore {
+using Value = std::variant<int32_t, std::string>;
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+// The values by key, and the keys changed since the last flush (true: deleted).
+using Values = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+using Changes = std::unordered_map<std::string, bool, KeyHash, std::equal_to<>>;
+class File;
+}  // namespace prefstore
 
 class PreferenceStore {
 public:
@@ -74,32 +84,14 @@ public:
     uint64_t flushCount() const { return flushCount_; }
 
 private:
-    using Value = std::variant<int32_t, std::string>;
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    struct Db;
-    enum class OpenOutcome { Ready, ReadOnly, Unusable, Unreadable };
+    using Value = prefstore::Value;
 
     void markDirty(std::string_view key, bool deleted);
-    void open();
-    // Opens the file at path_ into db_ and loads its rows into values_; `why` says what failed.
-    OpenOutcome openFile(std::string& why);
-    // Loads the rows of the file at path_ into values_ (emptied first) without writing or
-    // creating anything beside it; no connection is kept.
-    OpenOutcome readFile(std::string& why);
-    // Loads the rows of an open connection into values_.
-    OpenOutcome readRows(sqlite3* handle, bool& hasTable, std::string& why);
-    // "; kept the N values read", or nothing when none were read.
-    std::string readSummary() const;
-    // Writes every pending change in one transaction; returns the SQLite result code.
-    int writePending();
     void disableDisk(const std::string& why);
 
-    std::unordered_map<std::string, Value, Hash, std::equal_to<>> values_;
+    prefstore::Values values_;
     // Keys changed since the last flush; true when the key was deleted.
-    std::unordered_map<std::string, bool, Hash, std::equal_to<>> dirty_;
+    prefstore::Changes dirty_;
     bool clearedSinceFlush_ = false;
     double lastFlushTime_ = 0;
     uint64_t flushCount_ = 0;
@@ -108,7 +100,7 @@ private:
     bool retryLogged_ = false;
     std::string path_;
     Access access_ = Access::ReadWrite;
-    std::unique_ptr<Db> db_;
+    std::unique_ptr<prefstore::File> file_;
 };
 
 }  // namespace pb

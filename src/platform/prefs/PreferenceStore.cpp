@@ -1,216 +1,38 @@
 #include "pb/prefs/PreferenceStore.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <array>
-#include <cassert>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <limits>
-#include <system_error>
+#include <string>
 #include <utility>
 
 #include "pb/core/Log.h"
-
-// The file holds one table, prefs(key TEXT PRIMARY KEY NOT NULL, value): integers are stored
-// as INTEGER and strings as TEXT, and a row is read back by the type SQLite reports for it.
-//
-// Journal: WAL with synchronous=NORMAL. A flush then costs one append to the log and no
-// fsync (the log is synced only at checkpoints), which keeps the once-a-second flush off the
-// frame budget on phone flash. A killed process loses nothing that was committed; a power cut
-// can at worst drop the last few flushes, and the file stays consistent either way. Where WAL
-// is unavailable (a file system without shared memory) the rollback journal is kept and
-// synchronous=FULL, because NORMAL is not safe against a power cut in that mode.
+#include "platform/prefs/PrefsFile.h"
 
 namespace pb {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kLogPrefix = "preferences: ";
-// How long a flush or the opening waits for a lock held by another connection. Only tools
-// ever share the file with the game, so this is a guard, never a frame cost in play.
-constexpr int kBusyTimeoutMs = 100;
-// Companion files SQLite keeps next to the database; they belong to it and move with it.
-constexpr std::array<const char*, 3> kCompanions = {"-wal", "-shm", "-journal"};
-
-int primary(int rc) {
-    return rc & 0xff;
-}
-
-// The file exists but is not a store we can read: it is moved aside, never overwritten.
-bool isUnreadable(int rc) {
-    rc = primary(rc);
-    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
-}
-
-// A write failed in a way that may pass (another connection holds the lock, the disk is full
-// and may be cleared): the change stays pending. Any other failure (read-only file, failing
-// storage, a file gone bad) will not pass in this session, and the store goes on in memory.
-bool isPassing(int rc) {
-    switch (primary(rc)) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_FULL:
-        case SQLITE_NOMEM:
-        case SQLITE_INTERRUPT:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool occupied(const fs::path& p) {
-    std::error_code ec;
-    const fs::file_status st = fs::symlink_status(p, ec);
-    // A name whose status cannot even be read is not a name to rename onto.
-    return ec ? ec != std::errc::no_such_file_or_directory : fs::exists(st);
-}
-
-// Moves the unreadable file at `path` (with its companions) to the first free name of
-// `<path>.corrupt`, `<path>.corrupt.1`, ... Returns the new name, or an empty string with
-// `error` set when the file could not be moved or its companions could not be cleared away.
-std::string moveAside(const std::string& path, std::string& error) {
-    constexpr int kMaxAttempts = 1000;
-    std::string target;
-    for (int n = 0; n < kMaxAttempts && target.empty(); ++n) {
-        std::string candidate = path + ".corrupt";
-        if (n > 0) candidate += "." + std::to_string(n);
-        bool free = !occupied(candidate);
-        for (const char* suffix : kCompanions) free = free && !occupied(candidate + suffix);
-        if (free) target = std::move(candidate);
-    }
-    if (target.empty()) {
-        error = "no free name to move it to";
-        return {};
-    }
-    std::error_code ec;
-    fs::rename(path, target, ec);
-    if (ec) {
-        error = "cannot move it to " + target + ": " + ec.message();
-        return {};
-    }
-    // A stale log or journal left at `path` would be replayed into the fresh file, so each one
-    // must go: with the moved file when possible, deleted otherwise.
-    for (const char* suffix : kCompanions) {
-        const std::string from = path + suffix;
-        if (!occupied(from)) continue;
-        fs::rename(from, target + suffix, ec);
-        if (!ec) continue;
-        std::error_code removeError;
-        fs::remove(from, removeError);
-        if (removeError) {
-            error = "moved it to " + target + " but cannot clear " + from + ": " +
-                    removeError.message();
-            return {};
-        }
-    }
-    return target;
-}
-
-// The file as an SQLite URI that opens it as immutable: read without locks, without a log and
-// without creating anything beside it.
-std::string immutableUri(const std::string& path) {
-    std::error_code ec;
-    fs::path absolute = fs::absolute(path, ec);
-    if (ec) absolute = path;
-    std::string uri = "file://";
-    constexpr const char* kHex = "0123456789ABCDEF";
-    for (const char c : absolute.string()) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '%' || c == '?' || c == '#' || byte < 0x20 || byte == 0x7f) {
-            uri += '%';
-            uri += kHex[byte >> 4];
-            uri += kHex[byte & 0xf];
-        } else {
-            uri += c;
-        }
-    }
-    return uri + "?immutable=1";
-}
-
-// The connection's message when it belongs to `rc` (it names the failing detail), else the
-// generic text of the code.
-std::string errorText(sqlite3* db, int rc) {
-    if (db && primary(sqlite3_errcode(db)) == primary(rc)) return sqlite3_errmsg(db);
-    return sqlite3_errstr(rc);
-}
 
 }  // namespace
-
-struct PreferenceStore::Db {
-    sqlite3* handle = nullptr;
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* commit = nullptr;
-    sqlite3_stmt* rollback = nullptr;
-    sqlite3_stmt* clearAll = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* remove = nullptr;
-
-    Db() = default;
-    Db(const Db&) = delete;
-    Db& operator=(const Db&) = delete;
-    ~Db() {
-        for (sqlite3_stmt* s : {begin, commit, rollback, clearAll, upsert, remove}) {
-            sqlite3_finalize(s);
-        }
-        sqlite3_close_v2(handle);
-    }
-
-    // Runs a statement that returns no rows and resets it for the next use.
-    static int run(sqlite3_stmt* s) {
-        const int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
-    }
-
-    int prepare(const char* sql, sqlite3_stmt** out) const {
-        return sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
-    }
-
-    int exec(const char* sql) const { return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr); }
-};
-
-// A statement used once while opening; finalized on every way out.
-class OneShot {
-public:
-    OneShot(sqlite3* db, const char* sql) {
-        rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-    }
-    ~OneShot() { sqlite3_finalize(stmt_); }
-    OneShot(const OneShot&) = delete;
-    OneShot& operator=(const OneShot&) = delete;
-
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() {
-        if (rc_ == SQLITE_OK || rc_ == SQLITE_ROW) rc_ = sqlite3_step(stmt_);
-        return rc_;
-    }
-    int error() const { return rc_ == SQLITE_ROW || rc_ == SQLITE_DONE ? SQLITE_OK : rc_; }
-    sqlite3_stmt* get() const { return stmt_; }
-    std::string text(int column) const {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
-                 : std::string();
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
 
 PreferenceStore::PreferenceStore() = default;
 
 PreferenceStore::PreferenceStore(std::string path, Access access)
     : path_(std::move(path)), access_(access) {
-    open();
+    if (path_.empty()) {
+        log::warn(std::string(kLogPrefix) + "no file given; preferences are kept in memory only");
+        return;
+    }
+    prefstore::Opened opened = prefstore::openPrefsFile(path_, access_, values_);
+    file_ = std::move(opened.file);
+    if (file_ && opened.salvaged) {
+        for (const auto& entry : values_) dirty_.emplace(entry.first, false);
+        flush();
+    }
 }
 
 PreferenceStore::~PreferenceStore() {
-    if (db_) flush();
+    if (file_) flush();
 }
 
 int32_t PreferenceStore::getInt(std::string_view key, int32_t defaultValue) const {
@@ -268,7 +90,7 @@ void PreferenceStore::deleteAll() {
     if (values_.empty() && dirty_.empty()) return;
     values_.clear();
     dirty_.clear();
-    if (db_) clearedSinceFlush_ = true;
+    if (file_) clearedSinceFlush_ = true;
 }
 
 size_t PreferenceStore::size() const {
@@ -285,7 +107,7 @@ std::vector<std::string> PreferenceStore::keys() const {
 
 void PreferenceStore::markDirty(std::string_view key, bool deleted) {
     // Without a file there is nothing to write later.
-    if (!db_) return;
+    if (!file_) return;
     const auto it = dirty_.find(key);
     if (it != dirty_.end()) {
         it->second = deleted;
@@ -308,16 +130,17 @@ bool PreferenceStore::hasPendingChanges() const {
 }
 
 bool PreferenceStore::persistent() const {
-    return db_ != nullptr;
+    return file_ != nullptr;
 }
 
 bool PreferenceStore::flush() {
     // A store meant to live in memory has nothing to write; one that lost its file cannot.
-    if (!db_) return path_.empty();
+    if (!file_) return path_.empty();
     if (!hasPendingChanges()) return true;
 
-    const int rc = writePending();
-    if (rc == SQLITE_OK) {
+    std::string why;
+    const prefstore::File::Written written = file_->write(clearedSinceFlush_, dirty_, values_, why);
+    if (written == prefstore::File::Written::Yes) {
         dirty_.clear();
         clearedSinceFlush_ = false;
         ++flushCount_;
@@ -328,9 +151,7 @@ bool PreferenceStore::flush() {
         return true;
     }
 
-    const std::string why = errorText(db_->handle, rc);
-    if (!sqlite3_get_autocommit(db_->handle)) Db::run(db_->rollback);
-    if (!isPassing(rc)) {
+    if (written == prefstore::File::Written::Never) {
         disableDisk("cannot write " + path_ + " (" + why + ")");
     } else if (!retryLogged_) {
         log::warn(kLogPrefix + ("cannot write " + path_ + " (" + why +
@@ -340,317 +161,11 @@ bool PreferenceStore::flush() {
     return false;
 }
 
-int PreferenceStore::writePending() {
-    Db& db = *db_;
-    int rc = Db::run(db.begin);
-    if (rc != SQLITE_OK) return rc;
-    if (clearedSinceFlush_) {
-        rc = Db::run(db.clearAll);
-        if (rc != SQLITE_OK) return rc;
-    }
-    for (const auto& [key, deleted] : dirty_) {
-        sqlite3_stmt* s = nullptr;
-        if (deleted) {
-            // After a delete-all the row is gone already.
-            if (clearedSinceFlush_) continue;
-            s = db.remove;
-        } else {
-            const auto it = values_.find(key);
-            assert(it != values_.end() && "a key marked as written must be in memory");
-            if (it == values_.end()) continue;
-            s = db.upsert;
-            if (const auto* i = std::get_if<int32_t>(&it->second)) {
-                rc = sqlite3_bind_int(s, 2, *i);
-            } else {
-                const std::string& text = std::get<std::string>(it->second);
-                rc =
-                    sqlite3_bind_text64(s, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-            }
-            if (rc != SQLITE_OK) return rc;
-        }
-        rc = sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (rc != SQLITE_OK) return rc;
-        rc = Db::run(s);
-        if (rc != SQLITE_OK) return rc;
-    }
-    return Db::run(db.commit);
-}
-
 void PreferenceStore::disableDisk(const std::string& why) {
     log::warn(kLogPrefix + why + "; preferences are kept in memory only");
-    db_.reset();
+    file_.reset();
     dirty_.clear();
     clearedSinceFlush_ = false;
-}
-
-void PreferenceStore::open() {
-    if (path_.empty()) {
-        log::warn(std::string(kLogPrefix) + "no file given; preferences are kept in memory only");
-        return;
-    }
-    if (access_ == Access::ReadOnly) {
-        // An absent file reads as an empty store.
-        if (!occupied(path_)) return;
-        std::string why;
-        const OpenOutcome outcome = readFile(why);
-        if (outcome == OpenOutcome::Unreadable) {
-            log::warn(kLogPrefix + path_ + " is not a readable preference file (" + why +
-                      "); left as it is" + readSummary());
-        } else if (outcome != OpenOutcome::Ready) {
-            log::warn(kLogPrefix + ("cannot read " + path_ + " (" + why + ")"));
-        }
-        return;
-    }
-    const fs::path parent = fs::path(path_).parent_path();
-    if (!parent.empty()) {
-        std::error_code ec;
-        fs::create_directories(parent, ec);
-        if (ec) {
-            disableDisk("cannot create the folder " + parent.string() + " for " + path_ + " (" +
-                        ec.message() + ")");
-            return;
-        }
-    }
-
-    std::string why;
-    OpenOutcome outcome = openFile(why);
-    const bool movingAside = outcome == OpenOutcome::Unreadable;
-    if (movingAside) {
-        // Close before renaming, so no handle keeps writing to the moved file.
-        db_.reset();
-        std::string moveError;
-        const std::string aside = moveAside(path_, moveError);
-        if (aside.empty()) {
-            disableDisk(path_ + " is not a readable preference file (" + why + ") and " +
-                        moveError);
-            return;
-        }
-        // Rows read before the damage showed are kept and written to the fresh file.
-        const bool salvaged = !values_.empty();
-        log::warn(kLogPrefix + path_ + " is not a readable preference file (" + why +
-                  "); moved it to " + aside + " and started a fresh file" +
-                  (salvaged ? " with the " + std::to_string(values_.size()) + " values read"
-                            : std::string()));
-        std::string reopenWhy;
-        outcome = openFile(reopenWhy);
-        if (outcome == OpenOutcome::Unreadable) outcome = OpenOutcome::Unusable;
-        why = std::move(reopenWhy);
-        if (outcome == OpenOutcome::Ready && salvaged) {
-            for (const auto& entry : values_) dirty_.emplace(entry.first, false);
-            flush();
-        }
-    }
-    if (outcome == OpenOutcome::Ready) return;
-    if (outcome == OpenOutcome::ReadOnly) why = "it is read-only";
-    db_.reset();
-    std::error_code ec;
-    // After a move aside the values read are all there is; the file now at path_ is new.
-    if (movingAside || !fs::is_regular_file(path_, ec)) {
-        disableDisk("cannot open " + path_ + " (" + why + ")");
-        return;
-    }
-    // A saved game that cannot be written (a read-only folder or file) is still played: it is
-    // read as it stands and never written over.
-    std::string readWhy;
-    switch (readFile(readWhy)) {
-        case OpenOutcome::Ready:
-            disableDisk("cannot write " + path_ + " (" + why + "); read the " +
-                        std::to_string(values_.size()) +
-                        " saved values and left the file as it is");
-            break;
-        case OpenOutcome::Unreadable:
-            disableDisk("cannot write " + path_ + " (" + why +
-                        ") and it is not a readable preference file (" + readWhy +
-                        "); left it as it is" + readSummary());
-            break;
-        default:
-            values_.clear();
-            disableDisk("cannot open " + path_ + " (" + why + "; reading it: " + readWhy + ")");
-            break;
-    }
-}
-
-std::string PreferenceStore::readSummary() const {
-    return values_.empty() ? std::string()
-                           : "; kept the " + std::to_string(values_.size()) + " values read";
-}
-
-PreferenceStore::OpenOutcome PreferenceStore::openFile(std::string& why) {
-    db_ = std::make_unique<Db>();
-    Db& db = *db_;
-    const auto fail = [&](int rc) {
-        why = errorText(db.handle, rc);
-        return isUnreadable(rc) ? OpenOutcome::Unreadable : OpenOutcome::Unusable;
-    };
-
-    int rc =
-        sqlite3_open_v2(path_.c_str(), &db.handle,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    sqlite3_busy_timeout(db.handle, kBusyTimeoutMs);
-    // Until the file has proved readable, closing must not fold a log left beside it into it:
-    // a file that is moved aside keeps the bytes it had.
-    sqlite3_db_config(db.handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-    bool hasTable = false;
-    const OpenOutcome read = readRows(db.handle, hasTable, why);
-    if (read != OpenOutcome::Ready) return read;
-
-    if (sqlite3_db_readonly(db.handle, "main") == 1) return OpenOutcome::ReadOnly;
-
-    bool wal = false;
-    {
-        OneShot mode(db.handle, "PRAGMA journal_mode=WAL");
-        if (mode.step() == SQLITE_ROW) wal = sqlite3_stricmp(mode.text(0).c_str(), "wal") == 0;
-        if (mode.error() != SQLITE_OK) return fail(mode.error());
-    }
-    rc = db.exec(wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
-    if (rc != SQLITE_OK) return fail(rc);
-    if (!hasTable) {
-        rc = db.exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value)");
-        if (rc != SQLITE_OK) return fail(rc);
-    }
-
-    const std::pair<const char*, sqlite3_stmt**> statements[] = {
-        {"BEGIN IMMEDIATE", &db.begin},
-        {"COMMIT", &db.commit},
-        {"ROLLBACK", &db.rollback},
-        {"DELETE FROM prefs", &db.clearAll},
-        {"INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", &db.upsert},
-        {"DELETE FROM prefs WHERE key = ?1", &db.remove},
-    };
-    for (const auto& [sql, out] : statements) {
-        rc = db.prepare(sql, out);
-        if (rc != SQLITE_OK) return fail(rc);
-    }
-    sqlite3_db_config(db.handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    return OpenOutcome::Ready;
-}
-
-PreferenceStore::OpenOutcome PreferenceStore::readRows(sqlite3* handle, bool& hasTable,
-                                                       std::string& why) {
-    const auto fail = [&](int rc) {
-        why = errorText(handle, rc);
-        return isUnreadable(rc) ? OpenOutcome::Unreadable : OpenOutcome::Unusable;
-    };
-    // The first read of the file: a file that is not a database shows here.
-    {
-        OneShot schema(handle,
-                       "SELECT coalesce(sum(tbl_name <> 'prefs'), 0),"
-                       " coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master");
-        if (schema.step() != SQLITE_ROW) return fail(schema.error());
-        const bool hasOthers = sqlite3_column_int(schema.get(), 0) > 0;
-        hasTable = sqlite3_column_int(schema.get(), 1) > 0;
-        if (hasOthers && !hasTable) {
-            why = "it holds other tables and no preferences";
-            return OpenOutcome::Unreadable;
-        }
-    }
-
-    if (hasTable) {
-        bool keyIsPrimary = false;
-        bool hasValue = false;
-        int primaryColumns = 0;
-        OneShot columns(handle, "SELECT name, pk FROM pragma_table_info('prefs')");
-        while (columns.step() == SQLITE_ROW) {
-            const std::string name = columns.text(0);
-            const int pk = sqlite3_column_int(columns.get(), 1);
-            if (pk > 0) ++primaryColumns;
-            if (name == "key") keyIsPrimary = pk == 1;
-            if (name == "value") hasValue = true;
-        }
-        if (columns.error() != SQLITE_OK) return fail(columns.error());
-        if (!keyIsPrimary || primaryColumns != 1 || !hasValue) {
-            why = "its preference table has an unexpected layout";
-            return OpenOutcome::Unreadable;
-        }
-
-        size_t skipped = 0;
-        OneShot rows(handle, "SELECT key, value FROM prefs");
-        while (rows.step() == SQLITE_ROW) {
-            std::string key = rows.text(0);
-            switch (sqlite3_column_type(rows.get(), 1)) {
-                case SQLITE_INTEGER: {
-                    const sqlite3_int64 v = sqlite3_column_int64(rows.get(), 1);
-                    if (v < std::numeric_limits<int32_t>::min() ||
-                        v > std::numeric_limits<int32_t>::max()) {
-                        ++skipped;
-                        break;
-                    }
-                    values_.insert_or_assign(std::move(key), Value(static_cast<int32_t>(v)));
-                    break;
-                }
-                case SQLITE_TEXT:
-                    values_.insert_or_assign(std::move(key),
-                                             Value(std::in_place_type<std::string>, rows.text(1)));
-                    break;
-                default:
-                    ++skipped;
-                    break;
-            }
-        }
-        if (rows.error() != SQLITE_OK) return fail(rows.error());
-        if (skipped > 0) {
-            log::warn(kLogPrefix + path_ + ": ignored " + std::to_string(skipped) +
-                      " stored values that are neither a 32-bit integer nor text");
-        }
-    }
-
-    return OpenOutcome::Ready;
-}
-
-PreferenceStore::OpenOutcome PreferenceStore::readFile(std::string& why) {
-    values_.clear();
-    bool hasTable = false;
-    // A file with nothing beside it holds everything it has: it is read as immutable, so
-    // SQLite creates nothing next to it. A log with its index is read through an ordinary
-    // read-only connection. A log without its index, or a journal, is read from copies: a
-    // connection where the file is would create the index, or roll the journal back.
-    const bool log = occupied(path_ + "-wal");
-    const bool journal = occupied(path_ + "-journal");
-    if (!journal && (!log || occupied(path_ + "-shm"))) {
-        Db db;
-        const std::string name = log ? path_ : immutableUri(path_);
-        const int rc = sqlite3_open_v2(
-            name.c_str(), &db.handle,
-            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (log ? 0 : SQLITE_OPEN_URI), nullptr);
-        if (rc != SQLITE_OK) {
-            why = errorText(db.handle, rc);
-            if (!log) return OpenOutcome::Unusable;
-        } else {
-            sqlite3_busy_timeout(db.handle, kBusyTimeoutMs);
-            const OpenOutcome outcome = readRows(db.handle, hasTable, why);
-            // An index that cannot be used here (a read-only folder) leaves the copies.
-            if (outcome != OpenOutcome::Unusable || !log) return outcome;
-        }
-    }
-    values_.clear();
-    std::string pattern = (fs::temp_directory_path() / "pinbounce-prefs-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        why += "; no folder to read a copy in";
-        return OpenOutcome::Unusable;
-    }
-    const fs::path copyFolder = pattern;
-    const std::string copy = (copyFolder / "prefs.db").string();
-    std::error_code ec;
-    fs::copy_file(path_, copy, ec);
-    for (const char* suffix : {"-wal", "-journal"})
-        if (!ec && occupied(path_ + suffix)) fs::copy_file(path_ + suffix, copy + suffix, ec);
-    OpenOutcome outcome = OpenOutcome::Unusable;
-    if (ec) {
-        why += "; cannot copy it (" + ec.message() + ")";
-    } else {
-        Db db;
-        const int rc = sqlite3_open_v2(copy.c_str(), &db.handle,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc == SQLITE_OK) {
-            outcome = readRows(db.handle, hasTable, why);
-        } else {
-            why = errorText(db.handle, rc);
-        }
-    }
-    fs::remove_all(copyFolder, ec);
-    return outcome;
 }
 
 }  // namespace pb

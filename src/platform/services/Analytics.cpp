@@ -55,6 +55,11 @@ void LocalEventAnalytics::checkAndFixDependencies(std::function<void(int status)
         if (done) done(status);
         log.record(kEventService, "dependency_check", {{"status", status}});
     };
+#ifdef PINBOUNCE_NO_THREADS
+    // A build without threads (the web's) completes the check on the calling thread.
+    check();
+    return;
+#endif
     try {
         worker_ = std::thread(check);
     } catch (const std::system_error& e) {

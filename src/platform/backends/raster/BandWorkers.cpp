@@ -20,6 +20,9 @@ BandWorkers::~BandWorkers() {
 
 BandWorkers& BandWorkers::shared() {
     static BandWorkers pool([] {
+#ifdef PINBOUNCE_NO_THREADS
+        return 0;  // a build without threads (the web's) draws every band on the calling thread
+#endif
         int total = static_cast<int>(std::thread::hardware_concurrency());
         if (const char* env = std::getenv("PINBOUNCE_RENDER_THREADS")) total = std::atoi(env);
         return std::clamp(total, 1, 8) - 1;
