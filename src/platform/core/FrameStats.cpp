@@ -39,6 +39,7 @@ void FrameStats::beginFrame() {
         processCpuAtStart_ = processCpuSeconds();
     }
     const Clock::time_point now = Clock::now();
+    if (splitCpu_) cpuMark_ = threadCpuSeconds();
     open_ = true;
     frameStart_ = now;
     frameEnd_ = now;
@@ -61,6 +62,18 @@ void FrameStats::addPhase(FramePhase phase, Clock::time_point start) {
     const Clock::time_point now = Clock::now();
     phases_[index(phase)] += msBetween(start, now);
     frameEnd_ = std::max(frameEnd_, now);
+    if (splitCpu_) {
+        const double cpu = threadCpuSeconds();
+        runPhaseCpuMs_[index(phase)] += (cpu - cpuMark_) * 1000.0;
+        cpuMark_ = cpu;
+    }
+}
+
+void FrameStats::addDriverTime(DriverWork work, const CallTime& time) {
+    if (!open_ || !splitCpu_) return;
+    (work == DriverWork::Drawing ? runDriverDrawingCpuMs_ : runDriverPresentingCpuMs_) +=
+        time.cpuMs;
+    runDriverWallMs_ += time.wallMs;
 }
 
 void FrameStats::endFrame() {
@@ -112,6 +125,10 @@ FrameStats::Run FrameStats::run() {
         const double frames = static_cast<double>(frames_);
         r.threadCpuMsPerFrame = (threadCpuSeconds() - threadCpuAtStart_) * 1000.0 / frames;
         r.processCpuMsPerFrame = (processCpuSeconds() - processCpuAtStart_) * 1000.0 / frames;
+        for (size_t i = 0; i < kPhases; ++i) r.phaseCpuMsPerFrame[i] = runPhaseCpuMs_[i] / frames;
+        r.driverDrawingCpuMsPerFrame = runDriverDrawingCpuMs_ / frames;
+        r.driverPresentingCpuMsPerFrame = runDriverPresentingCpuMs_ / frames;
+        r.driverWallMsPerFrame = runDriverWallMs_ / frames;
     }
     r.peakHeapBytes = heap::peak();
     r.peakResidentBytes = peakResidentBytes();

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pb/core/CallTime.h"
 #include "pb/render/PixelImage.h"
 
 namespace pb {
@@ -47,6 +48,9 @@ public:
                 const std::function<void()>& beforeClear);
     // Ends a frame: textures of their own whose images died are freed.
     void endFrame();
+    // Adds the time of the driver's calls (uploads, new and freed textures) to `into` from now
+    // on; null stops it. The caller keeps `into` alive meanwhile.
+    void countDriverTime(CallTime* into) { driver_ = into; }
 
     size_t uploads() const { return uploads_; }
     size_t pages() const { return pages_.size(); }
@@ -83,6 +87,7 @@ private:
     int64_t frame_ = 0;
     size_t uploads_ = 0;
     bool warned_ = false;
+    CallTime* driver_ = nullptr;
 };
 
 }  // namespace pb
