@@ -142,6 +142,19 @@ void GlBackend::quad(float x0, float y0, float x1, float y1, const float color[4
     triangle(a, d, e);
 }
 
+void GlBackend::fill(unsigned target, size_t& capacity, const void* data, size_t bytes) {
+    // The buffer's storage is kept from batch to batch and from frame to frame, and grows to
+    // the next power of two when a batch needs more: storage given anew with every batch had
+    // the driver allocate (and the system zero) fresh memory of a batch's size each time.
+    if (bytes > capacity) {
+        size_t grown = std::max<size_t>(capacity, 64 * 1024);
+        while (grown < bytes) grown *= 2;
+        gl_->BufferData(target, static_cast<GLsizeiptr>(grown), nullptr, GL_STREAM_DRAW);
+        capacity = grown;
+    }
+    gl_->BufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 void GlBackend::flush() {
     if (vertices_.empty()) return;
     const auto start = Clock::now();
@@ -149,11 +162,8 @@ void GlBackend::flush() {
     CallTime::Scope inDriver(times_.driver);
     gl.BindTexture(GL_TEXTURE_2D, batchTexture_);
     gl.Uniform2f(texSizeLocation_, batchTexSize_[0], batchTexSize_[1]);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)),
-                  vertices_.data(), GL_STREAM_DRAW);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
-                  static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)), indices_.data(),
-                  GL_STREAM_DRAW);
+    fill(GL_ARRAY_BUFFER, vertexBytes_, vertices_.data(), vertices_.size() * sizeof(float));
+    fill(GL_ELEMENT_ARRAY_BUFFER, indexBytes_, indices_.data(), indices_.size() * sizeof(uint16_t));
     gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT,
                     nullptr);
     verticesDrawn_ += vertices_.size() / kFloats;
