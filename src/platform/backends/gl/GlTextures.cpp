@@ -48,6 +48,29 @@ GlTextures::~GlTextures() {
     for (Page& p : pages_) gl_.DeleteTextures(1, &p.texture);
     for (auto& [key, e] : entries_)
         if (e.texture) gl_.DeleteTextures(1, &e.texture);
+    for (Spare& spare : spares_) gl_.DeleteTextures(1, &spare.texture);
+}
+
+unsigned GlTextures::ownTexture(int width, int height) {
+    for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+        if (it->width == width && it->height == height) {
+            const unsigned texture = it->texture;
+            spares_.erase(it);
+            return texture;
+        }
+    }
+    InDriver inDriver(driver_);
+    return makeTexture(gl_, width, height);
+}
+
+void GlTextures::release(const Entry& e) {
+    if (!e.texture) return;
+    spares_.push_back({e.texture, e.width, e.height});
+    if (spares_.size() > kSpareTextures) {
+        InDriver inDriver(driver_);
+        gl_.DeleteTextures(1, &spares_.front().texture);
+        spares_.erase(spares_.begin());
+    }
 }
 
 void GlTextures::upload(unsigned texture, int x, int y, const PixelImage& image) {
@@ -117,10 +140,7 @@ GlTextures::Place GlTextures::place(const std::shared_ptr<const PixelImage>& ima
     // A live entry for this address is this image: an address is reused only after the image
     // it held died.
     if (it != entries_.end() && it->second.image.expired()) {
-        if (it->second.texture) {
-            InDriver inDriver(driver_);
-            gl_.DeleteTextures(1, &it->second.texture);
-        }
+        release(it->second);
         entries_.erase(it);
         it = entries_.end();
     }
@@ -139,10 +159,9 @@ GlTextures::Place GlTextures::place(const std::shared_ptr<const PixelImage>& ima
         // A driver's pages may be smaller than the shelf limit (ES 2 promises only 64 texels).
         const int shelfLimit = std::min(kShelfLimit, pageSize_ - 2);
         if (image->width > shelfLimit || image->height > shelfLimit) {
-            {
-                InDriver inDriver(driver_);
-                e.texture = makeTexture(gl_, image->width, image->height);
-            }
+            e.texture = ownTexture(image->width, image->height);
+            e.width = image->width;
+            e.height = image->height;
             upload(e.texture, 0, 0, *image);
         } else {
             // One texel of space round each image keeps bilinear samples of its edges clean.
@@ -186,8 +205,7 @@ void GlTextures::endFrame() {
     ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.page < 0 && it->second.image.expired()) {
-            InDriver inDriver(driver_);
-            gl_.DeleteTextures(1, &it->second.texture);
+            release(it->second);
             it = entries_.erase(it);
         } else {
             ++it;
