@@ -41,6 +41,7 @@ public:
         double framesPerSecond = 0;
         double frameMs = 0;
         std::array<double, kPhases> phaseMs{};
+        double driverMs = 0;  // of the draw phase, inside the driver's calls (wall time)
     };
 
     // What a whole run comes to (Engine::frameStats().run(), printed by --measure).
@@ -73,7 +74,8 @@ public:
     // Reads the main thread's processor time at each phase from now on (each read costs a
     // system call; headless frames are short, so only a measured run asks for it).
     void splitProcessorTime(bool on) { splitCpu_ = on; }
-    // Adds time the main thread spent inside the driver's calls in the open frame.
+    // Adds time the main thread spent inside the driver's calls in the open frame (shown with
+    // the figures; the processor time only with the split).
     void addDriverTime(DriverWork work, const CallTime& time);
 
     int64_t frames() const { return frames_; }
@@ -110,6 +112,7 @@ private:
     Clock::time_point frameStart_{};
     Clock::time_point frameEnd_{};
     std::array<double, kPhases> phases_{};
+    double driverMs_ = 0;  // the open frame's
     std::array<double, kPhases> last_{};
     int64_t frames_ = 0;
     std::vector<uint32_t> histogram_;
@@ -119,6 +122,7 @@ private:
     int64_t stretchFrames_ = 0;
     double stretchWorkMs_ = 0;
     std::array<double, kPhases> stretchPhases_{};
+    double stretchDriverMs_ = 0;
     Summary shown_;
     bool hasShown_ = false;
 

@@ -44,16 +44,19 @@ void FrameStats::beginFrame() {
     frameStart_ = now;
     frameEnd_ = now;
     phases_.fill(0);
+    driverMs_ = 0;
     if (now - stretchStart_ >= kStretch && stretchFrames_ > 0) {
         const double frames = static_cast<double>(stretchFrames_);
         shown_.framesPerSecond = frames * 1000.0 / msBetween(stretchStart_, now);
         shown_.frameMs = stretchWorkMs_ / frames;
         for (size_t i = 0; i < kPhases; ++i) shown_.phaseMs[i] = stretchPhases_[i] / frames;
+        shown_.driverMs = stretchDriverMs_ / frames;
         hasShown_ = true;
         stretchStart_ = now;
         stretchFrames_ = 0;
         stretchWorkMs_ = 0;
         stretchPhases_.fill(0);
+        stretchDriverMs_ = 0;
     }
 }
 
@@ -70,7 +73,9 @@ void FrameStats::addPhase(FramePhase phase, Clock::time_point start) {
 }
 
 void FrameStats::addDriverTime(DriverWork work, const CallTime& time) {
-    if (!open_ || !splitCpu_) return;
+    if (!open_) return;
+    driverMs_ += time.wallMs;
+    if (!splitCpu_) return;
     (work == DriverWork::Drawing ? runDriverDrawingCpuMs_ : runDriverPresentingCpuMs_) +=
         time.cpuMs;
     runDriverWallMs_ += time.wallMs;
@@ -91,6 +96,7 @@ void FrameStats::close() {
     ++stretchFrames_;
     stretchWorkMs_ += work;
     for (size_t i = 0; i < kPhases; ++i) stretchPhases_[i] += phases_[i];
+    stretchDriverMs_ += driverMs_;
 }
 
 FrameStats::Summary FrameStats::shown() const {
@@ -101,6 +107,7 @@ FrameStats::Summary FrameStats::shown() const {
     s.framesPerSecond = ms > 0 ? frames * 1000.0 / ms : 0;
     s.frameMs = stretchWorkMs_ / frames;
     for (size_t i = 0; i < kPhases; ++i) s.phaseMs[i] = stretchPhases_[i] / frames;
+    s.driverMs = stretchDriverMs_ / frames;
     return s;
 }
 
