@@ -3,6 +3,7 @@
 // `pinbounce prefs`.
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -111,8 +112,13 @@ double mebibytes(size_t bytes) {
 
 // What the run's frames came to, for benchmarks: the frames and their wall time, the median and
 // 99th-percentile time of a frame's work, the processor time a frame of the main thread and of
-// the whole process, the game's peak heap and the process's peak resident memory.
-void reportMeasure(pb::FrameStats& stats, double wallSeconds) {
+// the whole process, the game's peak heap and the process's peak resident memory; then, where the
+// frames split their processor time (the window), the main thread's processor time a frame split
+// into the game's own work (update, physics, the draw list, issuing the drawing) and the driver's
+// (inside its calls while drawing, and presenting), what the main thread did between frames, and
+// the other threads' time (the process's less the main thread's: drawing bands, the driver's
+// threads, SDL).
+void reportMeasure(pb::FrameStats& stats, double wallSeconds, bool splitShown) {
     stats.endFrame();
     const pb::FrameStats::Run run = stats.run();
     const double perFrameMs =
@@ -126,7 +132,22 @@ void reportMeasure(pb::FrameStats& stats, double wallSeconds) {
                   static_cast<long long>(run.frames), wallSeconds, perFrameMs, run.medianFrameMs,
                   run.p99FrameMs, run.threadCpuMsPerFrame, run.processCpuMsPerFrame,
                   mebibytes(run.peakHeapBytes), mebibytes(run.peakResidentBytes));
-    std::cerr << line << std::endl;
+    auto phase = [&](pb::FramePhase p) { return run.phaseCpuMsPerFrame[static_cast<size_t>(p)]; };
+    const double driver = run.driverDrawingCpuMsPerFrame + run.driverPresentingCpuMsPerFrame;
+    const double issuing = std::max(0.0, phase(pb::FramePhase::Draw) - driver);
+    const double game = phase(pb::FramePhase::Update) + phase(pb::FramePhase::Physics) +
+                        phase(pb::FramePhase::Record) + issuing;
+    const double between = std::max(0.0, run.threadCpuMsPerFrame - game - driver);
+    const double others = std::max(0.0, run.processCpuMsPerFrame - run.threadCpuMsPerFrame);
+    char split[512];
+    std::snprintf(split, sizeof split,
+                  "; main thread's processor time a frame: game %.3f ms (update %.3f, physics "
+                  "%.3f, draw list %.3f, issuing %.3f), driver %.3f ms (drawing %.3f, presenting "
+                  "%.3f; %.3f ms of wall time), between frames %.3f ms; other threads %.3f ms",
+                  game, phase(pb::FramePhase::Update), phase(pb::FramePhase::Physics),
+                  phase(pb::FramePhase::Record), issuing, driver, run.driverDrawingCpuMsPerFrame,
+                  run.driverPresentingCpuMsPerFrame, run.driverWallMsPerFrame, between, others);
+    std::cerr << line << (splitShown ? split : "") << std::endl;
 }
 
 // The frames the window has drawn so far, and the heap and resident memory now: once a second.
@@ -189,7 +210,7 @@ int runHeadless(const Options& options) {
         const auto started = std::chrono::steady_clock::now();
         const int64_t frames = driver.run();
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
-        if (options.measure) reportMeasure(engine.frameStats(), wall.count());
+        if (options.measure) reportMeasure(engine.frameStats(), wall.count(), false);
         takeDue(true);
 
         SummaryFields fields = SummaryFields::standard();
@@ -234,12 +255,13 @@ int runWindow(const Options& options) {
         std::unique_ptr<pb::Window> window = pb::openWindow(engine, look);
         if (window->isOpen()) {
             engine.frameStats().setOverlayShown(options.showFps);
+            engine.frameStats().splitProcessorTime(options.measure);
             content::registerAll(engine);
             engine.loadScene(content::kBootScene);
             const auto started = std::chrono::steady_clock::now();
             const int status = window->run();
             const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
-            if (options.measure) reportMeasure(engine.frameStats(), wall.count());
+            if (options.measure) reportMeasure(engine.frameStats(), wall.count(), true);
             return status;
         }
     }

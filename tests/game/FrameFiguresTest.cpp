@@ -101,7 +101,7 @@ TEST_F(FrameFigures, TheFiguresAreTheFramesPhases) {
     EXPECT_GE(run.peakResidentBytes, run.peakHeapBytes / 2);
 
     const std::string text = pb::FpsOverlay::text(shown);
-    for (const char* word : {"fps", "ms", "update", "physics", "list", "draw"})
+    for (const char* word : {"fps", "ms", "update", "physics", "list", "draw", "driver"})
         EXPECT_NE(text.find(word), std::string::npos) << text;
 }
 

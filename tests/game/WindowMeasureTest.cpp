@@ -1,7 +1,9 @@
 // `--measure` in the game's window, on a virtual display: a scripted run that closes itself
 // after its game time prints, at exit, the frames, the median and 99th-percentile frame time,
 // the processor time a frame of the main thread and of the process, the game's peak heap and
-// the peak resident memory, as a headless run does.
+// the peak resident memory, as a headless run does; and, in the window only, the main thread's
+// processor time a frame split into the game's own work and the driver's (with either drawing
+// backend), with the other threads' time apart.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,5 +90,39 @@ TEST_F(WindowMeasure, AScriptedRunPrintsTheFramesTimesProcessorAndMemoryAtExit) 
     EXPECT_GT(m.heapMiB, 1);
     EXPECT_GE(m.residentMiB, m.heapMiB / 2);
 }
+
+// Each backend in the window: the parts add up to the main thread's and the process's times.
+class WindowMeasureSplit : public WindowMeasure,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowMeasureSplit, TheMainThreadsTimeIsTheGamesOwnTheDriversAndBetweenFrames) {
+    const fs::path script = dir_ / "script.jsonl";
+    std::ofstream(script) << "{\"t\": 0.2, \"action\": \"key\", \"key\": \"Space\"}\n";
+    const std::string errors = runToTheEnd(
+        {"--renderer", GetParam(), "--measure", "--script", script.string(), "--seconds", "1.5"});
+    EXPECT_EQ(errors.find("drawing on the cpu"), std::string::npos) << errors;
+    pbtest::MeasureLine m;
+    ASSERT_TRUE(pbtest::parseMeasureLine(errors, m)) << errors;
+    pbtest::MeasureSplit split;
+    ASSERT_TRUE(pbtest::parseMeasureSplit(errors, split)) << errors;
+    // Figures of three decimals: sums agree to a few thousandths.
+    constexpr double kRounding = 0.01;
+    EXPECT_GT(split.updateMs, 0);
+    EXPECT_GT(split.physicsMs, 0);
+    EXPECT_GT(split.listMs, 0);
+    EXPECT_GT(split.issuingMs, 0);
+    EXPECT_NEAR(split.gameMs, split.updateMs + split.physicsMs + split.listMs + split.issuingMs,
+                kRounding);
+    EXPECT_GT(split.driverDrawingMs, 0);
+    EXPECT_GT(split.driverPresentingMs, 0);
+    EXPECT_NEAR(split.driverMs, split.driverDrawingMs + split.driverPresentingMs, kRounding);
+    // One thread's processor time cannot pass the wall time it covers.
+    EXPECT_GE(split.driverWallMs + kRounding, split.driverMs);
+    EXPECT_NEAR(split.gameMs + split.driverMs + split.betweenMs, m.threadMs, kRounding);
+    EXPECT_NEAR(split.otherThreadsMs, m.processMs - m.threadMs, kRounding);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, WindowMeasureSplit, ::testing::Values("gl", "cpu"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The graphics card's backend on lists made by hand, against the rasteriser: more pictures in
 // one frame than the atlas pages hold (a page is cleared halfway through the frame and what
 // was drawn from it stays drawn), more shapes than one batch can index, and triangles and
-// strips cut by a clip rectangle.
+// strips cut by a clip rectangle; and pictures too large for the atlas made anew every frame
+// (in the textures their dead predecessors leave).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,6 +168,28 @@ TEST_F(GlBackendTest, TrianglesAndStripsStayInsideTheClip) {
                 largest(gl.at(x, y), background.at(x, y)) > 8)
                 ++outside;
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(GlBackendTest, APictureMadeAnewEveryFrameShowsItsOwnTexels) {
+    // Larger than an atlas shelf: each picture has a texture of its own, and the one before it
+    // has died by the next frame.
+    const int sizes[][2] = {{600, 700}, {600, 700}, {520, 900}, {600, 700}, {600, 700}};
+    int frame = 0;
+    for (const auto& size : sizes) {
+        auto img = std::make_shared<PixelImage>(size[0], size[1]);
+        const Color c{static_cast<float>(frame % 2), static_cast<float>(frame % 3) / 2.0f,
+                      static_cast<float>(frame) / 4.0f, 1};
+        std::fill(img->pixels.begin(), img->pixels.end(), premultipliedPixel(c));
+        // A mark in one corner tells a picture's own texels from a stale texture's.
+        img->pixels[0] = premultipliedPixel(Color::white());
+        DrawList list;
+        list.reset(kW, kH);
+        list.gradient(Color::black(), Color::black());
+        list.blit(img, 10, 10, 10 + static_cast<float>(size[0]) / 2,
+                  10 + static_cast<float>(size[1]) / 2);
+        EXPECT_EQ(differing(rasterised(list), drawn(list)), 0) << "frame " << frame;
+        ++frame;
+    }
 }
 
 }  // namespace

@@ -25,4 +25,27 @@ inline bool parseMeasureLine(const std::string& text, MeasureLine& m) {
                        &m.processMs, &m.heapMiB, &m.residentMiB) == 9;
 }
 
+// The window's addition to the line: the main thread's processor time a frame split into the
+// game's own work and the driver's, and the other threads' time.
+struct MeasureSplit {
+    double gameMs = 0, updateMs = 0, physicsMs = 0, listMs = 0, issuingMs = 0, driverMs = 0,
+           driverDrawingMs = 0, driverPresentingMs = 0, driverWallMs = 0, betweenMs = 0,
+           otherThreadsMs = 0;
+};
+
+// False when `text` holds no measured line with the split.
+inline bool parseMeasureSplit(const std::string& text, MeasureSplit& m) {
+    const size_t line = text.find("pinbounce: measured ");
+    if (line == std::string::npos) return false;
+    const size_t at = text.find("; main thread's processor time a frame: ", line);
+    if (at == std::string::npos || text.find('\n', line) < at) return false;
+    return std::sscanf(text.c_str() + at,
+                       "; main thread's processor time a frame: game %lf ms (update %lf, physics "
+                       "%lf, draw list %lf, issuing %lf), driver %lf ms (drawing %lf, presenting "
+                       "%lf; %lf ms of wall time), between frames %lf ms; other threads %lf ms",
+                       &m.gameMs, &m.updateMs, &m.physicsMs, &m.listMs, &m.issuingMs, &m.driverMs,
+                       &m.driverDrawingMs, &m.driverPresentingMs, &m.driverWallMs, &m.betweenMs,
+                       &m.otherThreadsMs) == 11;
+}
+
 }  // namespace pbtest

@@ -3,6 +3,12 @@
 // and the 99th percentile; the processor time of the main thread and of the process; the game's
 // own heap (core/HeapCounter) and the resident memory.
 //
+// Measuring (splitProcessorTime), the main thread's processor time is also split: each phase
+// takes the thread's time since the phase before it (the physics phase includes the components'
+// fixed steps that precede each step), and the time inside the driver's calls while drawing and
+// presenting (addDriverTime, in the draw phase) is kept apart, so that the game's own work can be
+// told from the driver's.
+//
 // The engine opens a frame at the start of Engine::frame, and the frame lasts until the end of
 // the last phase recorded before the next one opens (the drawing and the presenting, when the
 // frame is drawn): the time spent waiting for the next frame is not part of it. The figures on
@@ -15,9 +21,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "pb/core/CallTime.h"
+
 namespace pb {
 
 enum class FramePhase { Update, Physics, Record, Draw, Count };
+
+// What a stretch of the driver's time was spent on: the calls that draw a frame (uploads, draw
+// calls) or showing it (the swap).
+enum class DriverWork { Drawing, Presenting };
 
 class FrameStats {
 public:
@@ -29,6 +41,7 @@ public:
         double framesPerSecond = 0;
         double frameMs = 0;
         std::array<double, kPhases> phaseMs{};
+        double driverMs = 0;  // of the draw phase, inside the driver's calls (wall time)
     };
 
     // What a whole run comes to (Engine::frameStats().run(), printed by --measure).
@@ -40,6 +53,14 @@ public:
         double processCpuMsPerFrame = 0;  // every thread of the process
         size_t peakHeapBytes = 0;
         size_t peakResidentBytes = 0;
+        // With the processor time split (splitProcessorTime), the main thread's processor time
+        // a frame: in each phase (the draw phase includes the driver's), inside the driver's
+        // calls while drawing and while presenting, and the driver's wall time on the main
+        // thread (waits included). Zero without.
+        std::array<double, kPhases> phaseCpuMsPerFrame{};
+        double driverDrawingCpuMsPerFrame = 0;
+        double driverPresentingCpuMsPerFrame = 0;
+        double driverWallMsPerFrame = 0;
     };
 
     FrameStats();
@@ -50,6 +71,12 @@ public:
     void addPhase(FramePhase phase, Clock::time_point start);
     // Closes the open frame, if any (at the end of a run).
     void endFrame();
+    // Reads the main thread's processor time at each phase from now on (each read costs a
+    // system call; headless frames are short, so only a measured run asks for it).
+    void splitProcessorTime(bool on) { splitCpu_ = on; }
+    // Adds time the main thread spent inside the driver's calls in the open frame (shown with
+    // the figures; the processor time only with the split).
+    void addDriverTime(DriverWork work, const CallTime& time);
 
     int64_t frames() const { return frames_; }
     // The last closed frame's phases.
@@ -85,6 +112,7 @@ private:
     Clock::time_point frameStart_{};
     Clock::time_point frameEnd_{};
     std::array<double, kPhases> phases_{};
+    double driverMs_ = 0;  // the open frame's
     std::array<double, kPhases> last_{};
     int64_t frames_ = 0;
     std::vector<uint32_t> histogram_;
@@ -94,8 +122,16 @@ private:
     int64_t stretchFrames_ = 0;
     double stretchWorkMs_ = 0;
     std::array<double, kPhases> stretchPhases_{};
+    double stretchDriverMs_ = 0;
     Summary shown_;
     bool hasShown_ = false;
+
+    bool splitCpu_ = false;
+    double cpuMark_ = 0;  // the main thread's processor seconds at the last phase's end
+    std::array<double, kPhases> runPhaseCpuMs_{};
+    double runDriverDrawingCpuMs_ = 0;
+    double runDriverPresentingCpuMs_ = 0;
+    double runDriverWallMs_ = 0;
 
     double threadCpuAtStart_ = 0;
     double processCpuAtStart_ = 0;

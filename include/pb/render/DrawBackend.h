@@ -3,6 +3,8 @@
 // same list and look the same.
 #pragma once
 
+#include "pb/core/CallTime.h"
+
 namespace pb {
 
 class DrawList;
@@ -13,6 +15,7 @@ public:
     struct Times {
         double drawMs = 0;  // turning the list into pixels (or into batches of vertices)
         double copyMs = 0;  // handing the pixels (or the batches) on: uploads, copies, calls
+        CallTime driver;    // of the calling thread, inside the driver's (or SDL's) calls
     };
 
     virtual ~DrawBackend() = default;

@@ -1,7 +1,7 @@
 // The frame figures over every frame (--show-fps, the F key): a small dark pill at the right
-// edge of the output, below the top bars (clear of the money), with the frames a second and the
-// time of a frame, and below them that time split into update, physics, building the draw list
-// and drawing, in milliseconds.
+// edge of the output, below the top bars (clear of the money), with the frames a second, the
+// time of a frame and the drawing's time inside the driver's calls, and below them that time
+// split into update, physics, building the draw list and drawing, in milliseconds.
 #pragma once
 
 #include <string>

@@ -39,20 +39,24 @@ void FrameStats::beginFrame() {
         processCpuAtStart_ = processCpuSeconds();
     }
     const Clock::time_point now = Clock::now();
+    if (splitCpu_) cpuMark_ = threadCpuSeconds();
     open_ = true;
     frameStart_ = now;
     frameEnd_ = now;
     phases_.fill(0);
+    driverMs_ = 0;
     if (now - stretchStart_ >= kStretch && stretchFrames_ > 0) {
         const double frames = static_cast<double>(stretchFrames_);
         shown_.framesPerSecond = frames * 1000.0 / msBetween(stretchStart_, now);
         shown_.frameMs = stretchWorkMs_ / frames;
         for (size_t i = 0; i < kPhases; ++i) shown_.phaseMs[i] = stretchPhases_[i] / frames;
+        shown_.driverMs = stretchDriverMs_ / frames;
         hasShown_ = true;
         stretchStart_ = now;
         stretchFrames_ = 0;
         stretchWorkMs_ = 0;
         stretchPhases_.fill(0);
+        stretchDriverMs_ = 0;
     }
 }
 
@@ -61,6 +65,20 @@ void FrameStats::addPhase(FramePhase phase, Clock::time_point start) {
     const Clock::time_point now = Clock::now();
     phases_[index(phase)] += msBetween(start, now);
     frameEnd_ = std::max(frameEnd_, now);
+    if (splitCpu_) {
+        const double cpu = threadCpuSeconds();
+        runPhaseCpuMs_[index(phase)] += (cpu - cpuMark_) * 1000.0;
+        cpuMark_ = cpu;
+    }
+}
+
+void FrameStats::addDriverTime(DriverWork work, const CallTime& time) {
+    if (!open_) return;
+    driverMs_ += time.wallMs;
+    if (!splitCpu_) return;
+    (work == DriverWork::Drawing ? runDriverDrawingCpuMs_ : runDriverPresentingCpuMs_) +=
+        time.cpuMs;
+    runDriverWallMs_ += time.wallMs;
 }
 
 void FrameStats::endFrame() {
@@ -78,6 +96,7 @@ void FrameStats::close() {
     ++stretchFrames_;
     stretchWorkMs_ += work;
     for (size_t i = 0; i < kPhases; ++i) stretchPhases_[i] += phases_[i];
+    stretchDriverMs_ += driverMs_;
 }
 
 FrameStats::Summary FrameStats::shown() const {
@@ -88,6 +107,7 @@ FrameStats::Summary FrameStats::shown() const {
     s.framesPerSecond = ms > 0 ? frames * 1000.0 / ms : 0;
     s.frameMs = stretchWorkMs_ / frames;
     for (size_t i = 0; i < kPhases; ++i) s.phaseMs[i] = stretchPhases_[i] / frames;
+    s.driverMs = stretchDriverMs_ / frames;
     return s;
 }
 
@@ -112,6 +132,10 @@ FrameStats::Run FrameStats::run() {
         const double frames = static_cast<double>(frames_);
         r.threadCpuMsPerFrame = (threadCpuSeconds() - threadCpuAtStart_) * 1000.0 / frames;
         r.processCpuMsPerFrame = (processCpuSeconds() - processCpuAtStart_) * 1000.0 / frames;
+        for (size_t i = 0; i < kPhases; ++i) r.phaseCpuMsPerFrame[i] = runPhaseCpuMs_[i] / frames;
+        r.driverDrawingCpuMsPerFrame = runDriverDrawingCpuMs_ / frames;
+        r.driverPresentingCpuMsPerFrame = runDriverPresentingCpuMs_ / frames;
+        r.driverWallMsPerFrame = runDriverWallMs_ / frames;
     }
     r.peakHeapBytes = heap::peak();
     r.peakResidentBytes = peakResidentBytes();

@@ -71,6 +71,9 @@ private:
     GlBackend() = default;
     bool start(std::string& why);
     void flush();
+    // Puts `bytes` of `data` at the start of the buffer bound to `target`, whose storage holds
+    // `capacity` bytes (grown when too small).
+    void fill(unsigned target, size_t& capacity, const void* data, size_t bytes);
     void quad(float x0, float y0, float x1, float y1, const float color[4], float u0, float v0,
               float u1, float v1, const float clip[4], const float kind[4], const float extra[4]);
     // Adds a vertex to the batch; its index there.
@@ -93,6 +96,8 @@ private:
     std::vector<float> vertices_;  // the batch being gathered
     std::vector<uint16_t> indices_;
     unsigned indexBuffer_ = 0;
+    size_t vertexBytes_ = 0;  // the buffers' storage
+    size_t indexBytes_ = 0;
     unsigned batchTexture_ = 0;
     float batchTexSize_[2] = {1, 1};
     size_t drawCalls_ = 0;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
+#include "pb/core/CallTime.h"
 #include "pb/core/Log.h"
 #include "pb/render/DrawList.h"
 #include "platform/backends/gl/GlFunctions.h"
@@ -76,6 +78,7 @@ bool GlBackend::start(std::string& why) {
     gl_->GenBuffers(1, &buffer_);
     gl_->GenBuffers(1, &indexBuffer_);
     textures_ = std::make_unique<GlTextures>(*gl_);
+    textures_->countDriverTime(&times_.driver);
     const char* version = reinterpret_cast<const char*>(gl_->GetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(gl_->GetString(GL_RENDERER));
     log::info(std::string("gl: ") + (version ? version : "?") + " on " +
@@ -139,17 +142,28 @@ void GlBackend::quad(float x0, float y0, float x1, float y1, const float color[4
     triangle(a, d, e);
 }
 
+void GlBackend::fill(unsigned target, size_t& capacity, const void* data, size_t bytes) {
+    // The buffer's storage is kept from batch to batch and from frame to frame, and grows to
+    // the next power of two when a batch needs more: storage given anew with every batch had
+    // the driver allocate (and the system zero) fresh memory of a batch's size each time.
+    if (bytes > capacity) {
+        size_t grown = std::max<size_t>(capacity, 64 * 1024);
+        while (grown < bytes) grown *= 2;
+        gl_->BufferData(target, static_cast<GLsizeiptr>(grown), nullptr, GL_STREAM_DRAW);
+        capacity = grown;
+    }
+    gl_->BufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 void GlBackend::flush() {
     if (vertices_.empty()) return;
     const auto start = Clock::now();
     const GlFunctions& gl = *gl_;
+    CallTime::Scope inDriver(times_.driver);
     gl.BindTexture(GL_TEXTURE_2D, batchTexture_);
     gl.Uniform2f(texSizeLocation_, batchTexSize_[0], batchTexSize_[1]);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)),
-                  vertices_.data(), GL_STREAM_DRAW);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
-                  static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)), indices_.data(),
-                  GL_STREAM_DRAW);
+    fill(GL_ARRAY_BUFFER, vertexBytes_, vertices_.data(), vertices_.size() * sizeof(float));
+    fill(GL_ELEMENT_ARRAY_BUFFER, indexBytes_, indices_.data(), indices_.size() * sizeof(uint16_t));
     gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT,
                     nullptr);
     verticesDrawn_ += vertices_.size() / kFloats;
@@ -163,8 +177,10 @@ bool GlBackend::draw(const DrawList& list) {
     times_ = {};
     if (!context_ || width_ <= 0 || height_ <= 0) return false;
     auto start = Clock::now();
-    makeCurrent();
     const GlFunctions& gl = *gl_;
+    std::optional<CallTime::Scope> inDriver;
+    inDriver.emplace(times_.driver);
+    makeCurrent();
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     gl.Viewport(0, 0, width_, height_);
     gl.Disable(GL_SCISSOR_TEST);
@@ -194,6 +210,7 @@ bool GlBackend::draw(const DrawList& list) {
     attribute(GlShaders::kClip, 4, 8);
     attribute(GlShaders::kKind, 4, 12);
     attribute(GlShaders::kExtra, 4, 16);
+    inDriver.reset();
 
     drawCalls_ = 0;
     verticesDrawn_ = 0;
@@ -381,7 +398,9 @@ bool GlBackend::draw(const DrawList& list) {
     textures_->endFrame();
     // The batches' building; the driver's share (copying them, vertex work) is copyMs.
     times_.drawMs = msSince(start) - times_.copyMs;
+    inDriver.emplace(times_.driver);
     const GLenum error = gl.GetError();
+    inDriver.reset();
     if (error != GL_NO_ERROR) {
         if (!warnedError_) {
             warnedError_ = true;

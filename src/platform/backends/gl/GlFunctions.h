@@ -37,6 +37,7 @@ namespace pb {
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                     \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                           \
     X(PFNGLBUFFERDATAPROC, BufferData)                           \
+    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                     \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                       \

@@ -1,6 +1,7 @@
 #include "platform/backends/gl/GlTextures.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "pb/core/Log.h"
@@ -23,6 +24,17 @@ unsigned makeTexture(const GlFunctions& gl, int w, int h) {
     return t;
 }
 
+// Counts the driver's time of the calls in its scope, when asked to.
+class InDriver {
+public:
+    explicit InDriver(CallTime* into) {
+        if (into) scope_.emplace(*into);
+    }
+
+private:
+    std::optional<CallTime::Scope> scope_;
+};
+
 }  // namespace
 
 GlTextures::GlTextures(const GlFunctions& gl) : gl_(gl) {
@@ -36,6 +48,29 @@ GlTextures::~GlTextures() {
     for (Page& p : pages_) gl_.DeleteTextures(1, &p.texture);
     for (auto& [key, e] : entries_)
         if (e.texture) gl_.DeleteTextures(1, &e.texture);
+    for (Spare& spare : spares_) gl_.DeleteTextures(1, &spare.texture);
+}
+
+unsigned GlTextures::ownTexture(int width, int height) {
+    for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+        if (it->width == width && it->height == height) {
+            const unsigned texture = it->texture;
+            spares_.erase(it);
+            return texture;
+        }
+    }
+    InDriver inDriver(driver_);
+    return makeTexture(gl_, width, height);
+}
+
+void GlTextures::release(const Entry& e) {
+    if (!e.texture) return;
+    spares_.push_back({e.texture, e.width, e.height});
+    if (spares_.size() > kSpareTextures) {
+        InDriver inDriver(driver_);
+        gl_.DeleteTextures(1, &spares_.front().texture);
+        spares_.erase(spares_.begin());
+    }
 }
 
 void GlTextures::upload(unsigned texture, int x, int y, const PixelImage& image) {
@@ -48,6 +83,7 @@ void GlTextures::upload(unsigned texture, int x, int y, const PixelImage& image)
         *out++ = static_cast<uint8_t>(p);
         *out++ = static_cast<uint8_t>(p >> 24);
     }
+    InDriver inDriver(driver_);
     gl_.BindTexture(GL_TEXTURE_2D, texture);
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl_.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -76,7 +112,10 @@ bool GlTextures::pack(Page& page, int w, int h, int& x, int& y) {
 
 int GlTextures::newPage() {
     Page p;
-    p.texture = makeTexture(gl_, pageSize_, pageSize_);
+    {
+        InDriver inDriver(driver_);
+        p.texture = makeTexture(gl_, pageSize_, pageSize_);
+    }
     pages_.push_back(std::move(p));
     return static_cast<int>(pages_.size()) - 1;
 }
@@ -101,7 +140,7 @@ GlTextures::Place GlTextures::place(const std::shared_ptr<const PixelImage>& ima
     // A live entry for this address is this image: an address is reused only after the image
     // it held died.
     if (it != entries_.end() && it->second.image.expired()) {
-        if (it->second.texture) gl_.DeleteTextures(1, &it->second.texture);
+        release(it->second);
         entries_.erase(it);
         it = entries_.end();
     }
@@ -120,7 +159,9 @@ GlTextures::Place GlTextures::place(const std::shared_ptr<const PixelImage>& ima
         // A driver's pages may be smaller than the shelf limit (ES 2 promises only 64 texels).
         const int shelfLimit = std::min(kShelfLimit, pageSize_ - 2);
         if (image->width > shelfLimit || image->height > shelfLimit) {
-            e.texture = makeTexture(gl_, image->width, image->height);
+            e.texture = ownTexture(image->width, image->height);
+            e.width = image->width;
+            e.height = image->height;
             upload(e.texture, 0, 0, *image);
         } else {
             // One texel of space round each image keeps bilinear samples of its edges clean.
@@ -164,7 +205,7 @@ void GlTextures::endFrame() {
     ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.page < 0 && it->second.image.expired()) {
-            gl_.DeleteTextures(1, &it->second.texture);
+            release(it->second);
             it = entries_.erase(it);
         } else {
             ++it;

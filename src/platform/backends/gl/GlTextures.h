@@ -6,6 +6,10 @@
 //
 // The pages are bounded (kMaxPages); when none has room, the page used least recently is
 // cleared and its live images are uploaded again when next drawn.
+//
+// A texture of its own whose image died is kept aside (up to kSpareTextures of them) for the
+// next image of its size: a picture made anew every frame (a scrolling look) then reuses one
+// texture instead of having the driver allocate and free one each frame.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pb/core/CallTime.h"
 #include "pb/render/PixelImage.h"
 
 namespace pb {
@@ -27,6 +32,8 @@ public:
     static constexpr int kMaxPages = 4;
     // Images up to this size in both directions share the atlas pages.
     static constexpr int kShelfLimit = 512;
+    // Textures of their own kept for reuse.
+    static constexpr size_t kSpareTextures = 4;
 
     // Where an image's texel (0, 0) lies, in texels of `texture`, which is `size` texels big.
     struct Place {
@@ -47,6 +54,9 @@ public:
                 const std::function<void()>& beforeClear);
     // Ends a frame: textures of their own whose images died are freed.
     void endFrame();
+    // Adds the time of the driver's calls (uploads, new and freed textures) to `into` from now
+    // on; null stops it. The caller keeps `into` alive meanwhile.
+    void countDriverTime(CallTime* into) { driver_ = into; }
 
     size_t uploads() const { return uploads_; }
     size_t pages() const { return pages_.size(); }
@@ -67,22 +77,33 @@ private:
         int page = -1;         // -1: a texture of its own
         unsigned texture = 0;  // its own texture
         int x = 0, y = 0;
+        int width = 0, height = 0;  // the image's size
+    };
+    struct Spare {
+        unsigned texture = 0;
+        int width = 0, height = 0;
     };
 
     bool pack(Page& page, int w, int h, int& x, int& y);
     int newPage();
     void clearPage(int index);
     void upload(unsigned texture, int x, int y, const PixelImage& image);
+    // A texture of its own for an image of this size: a spare one, else a new one.
+    unsigned ownTexture(int width, int height);
+    // The texture of a dead entry of its own: kept as a spare, the oldest spare freed.
+    void release(const Entry& e);
 
     const GlFunctions& gl_;
     int pageSize_ = kPageSize;
     int maxTexture_ = kPageSize;
     std::vector<Page> pages_;
     std::unordered_map<const PixelImage*, Entry> entries_;
+    std::vector<Spare> spares_;  // the oldest first
     std::vector<uint8_t> staging_;
     int64_t frame_ = 0;
     size_t uploads_ = 0;
     bool warned_ = false;
+    CallTime* driver_ = nullptr;
 };
 
 }  // namespace pb

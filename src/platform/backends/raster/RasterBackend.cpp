@@ -105,20 +105,31 @@ bool RasterBackend::drawToRenderer(const DrawList& list) {
     }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    int locked = 0;
+    {
+        CallTime::Scope inSdl(times_.driver);
+        locked = SDL_LockTexture(texture_, nullptr, &pixels, &pitch);
+    }
+    if (locked == 0) {
         rasterize(list, {static_cast<uint32_t*>(pixels), pitch / 4, width, height});
         auto start = Clock::now();
+        CallTime::Scope inSdl(times_.driver);
         SDL_UnlockTexture(texture_);
         times_.copyMs = msSince(start);
     } else {
         spare_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
         rasterize(list, {spare_.data(), width, width, height});
         auto start = Clock::now();
+        CallTime::Scope inSdl(times_.driver);
         SDL_UpdateTexture(texture_, nullptr, spare_.data(), width * 4);
         times_.copyMs = msSince(start);
     }
     auto start = Clock::now();
-    int rc = SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    int rc = 0;
+    {
+        CallTime::Scope inSdl(times_.driver);
+        rc = SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    }
     times_.copyMs += msSince(start);
     if (rc != 0 && !warned_) {
         warned_ = true;

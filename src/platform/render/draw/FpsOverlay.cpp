@@ -26,9 +26,9 @@ std::string FpsOverlay::text(const FrameStats::Summary& f) {
     auto ms = [&](FramePhase p) { return f.phaseMs[static_cast<size_t>(p)]; };
     char out[200];
     std::snprintf(out, sizeof out,
-                  "%.0f fps  %.2f ms\nupdate %.2f  physics %.2f  list %.2f  draw %.2f",
-                  f.framesPerSecond, f.frameMs, ms(FramePhase::Update), ms(FramePhase::Physics),
-                  ms(FramePhase::Record), ms(FramePhase::Draw));
+                  "%.0f fps  %.2f ms  driver %.2f\nupdate %.2f  physics %.2f  list %.2f  draw %.2f",
+                  f.framesPerSecond, f.frameMs, f.driverMs, ms(FramePhase::Update),
+                  ms(FramePhase::Physics), ms(FramePhase::Record), ms(FramePhase::Draw));
     return out;
 }
 

@@ -93,6 +93,7 @@ bool Renderer::drawFrame(bool onlyIfChanged) {
     if (onlyIfChanged && hasDrawn_ && list_ == drawn_) return false;
     const auto start = Clock::now();
     const bool drawn = backend_->draw(list_);
+    engine().frameStats().addDriverTime(DriverWork::Drawing, backend_->lastTimes().driver);
     engine().frameStats().addPhase(FramePhase::Draw, start);
     stats_.rasterMs = backend_->lastTimes().drawMs;
     stats_.copyMs = backend_->lastTimes().copyMs;
@@ -104,7 +105,13 @@ bool Renderer::drawFrame(bool onlyIfChanged) {
 
 void Renderer::present() {
     const auto start = Clock::now();
-    backend_->present();
+    CallTime presenting;
+    {
+        // Presenting is the driver's (or SDL's) work alone.
+        CallTime::Scope inDriver(presenting);
+        backend_->present();
+    }
+    engine().frameStats().addDriverTime(DriverWork::Presenting, presenting);
     engine().frameStats().addPhase(FramePhase::Draw, start);
 }
 
