@@ -86,21 +86,24 @@ protected:
     static inline std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// 500 x 500 pictures (502 with the texel of space round each) fill a page this many at a time.
+constexpr int kPerPage = (GlTextures::kPageSize / 502) * (GlTextures::kPageSize / 502);
+
+std::shared_ptr<const PixelImage> plainPicture(int i, int size = 500) {
+    auto img = std::make_shared<PixelImage>(size, size);
+    const Color c{static_cast<float>(i % 5) / 4.0f, static_cast<float>((i / 5) % 4) / 3.0f,
+                  static_cast<float>((i / 20) % 4) / 3.0f, 1};
+    std::fill(img->pixels.begin(), img->pixels.end(), premultipliedPixel(c));
+    return img;
+}
+
 TEST_F(GlBackendTest, MorePicturesThanTheAtlasHoldsAllDrawInOneFrame) {
-    // 500 x 500 pictures: sixteen to a page, so eighty outgrow the four pages.
-    constexpr int kPictures = 80, kCell = 54;
-    static_assert(kPictures > 16 * GlTextures::kMaxPages);
+    constexpr int kPictures = kPerPage * GlTextures::kMaxPages + 16, kCell = 54;
     std::vector<std::shared_ptr<const PixelImage>> pictures;
     DrawList list;
     list.reset(kW, kH);
     list.gradient(Color::black(), Color::black());
-    for (int i = 0; i < kPictures; ++i) {
-        auto img = std::make_shared<PixelImage>(500, 500);
-        const Color c{static_cast<float>(i % 5) / 4.0f, static_cast<float>((i / 5) % 4) / 3.0f,
-                      static_cast<float>(i / 20) / 3.0f, 1};
-        std::fill(img->pixels.begin(), img->pixels.end(), premultipliedPixel(c));
-        pictures.push_back(img);
-    }
+    for (int i = 0; i < kPictures; ++i) pictures.push_back(plainPicture(i));
     int cell = 0;
     auto blit = [&](int picture) {
         const float x = static_cast<float>((cell % 10) * kCell),
@@ -110,13 +113,30 @@ TEST_F(GlBackendTest, MorePicturesThanTheAtlasHoldsAllDrawInOneFrame) {
     };
     // The pages fill; the first picture again (its page is the one drawn from now, and the
     // one cleared next); then the pictures that need room.
-    for (int i = 0; i < 16 * GlTextures::kMaxPages; ++i) blit(i);
+    for (int i = 0; i < kPerPage * GlTextures::kMaxPages; ++i) blit(i);
     blit(0);
-    for (int i = 16 * GlTextures::kMaxPages; i < kPictures; ++i) blit(i);
+    for (int i = kPerPage * GlTextures::kMaxPages; i < kPictures; ++i) blit(i);
     const PixelImage gl = drawn(list);
     EXPECT_EQ(differing(rasterised(list), gl), 0);
     EXPECT_GE(gl_->backend().counts().drawCalls, 2u)
         << "a page was cleared: the batch before it was drawn";
+}
+
+TEST_F(GlBackendTest, PicturesThatDiedGiveTheirPageToNewOnes) {
+    // Frame after frame, a page's worth of new pictures replaces the last frame's, as scaling
+    // panels and changing texts do: the atlas keeps one page instead of growing to its bound.
+    for (int frame = 0; frame < GlTextures::kMaxPages + 2; ++frame) {
+        DrawList list;
+        list.reset(kW, kH);
+        list.gradient(Color::black(), Color::black());
+        for (int i = 0; i < kPerPage; ++i) {
+            const float x = static_cast<float>(i * 60);
+            list.blit(plainPicture(frame * kPerPage + i), x, 0, x + 54, 54);
+        }
+        const PixelImage gl = drawn(list);
+        EXPECT_EQ(differing(rasterised(list), gl), 0) << "frame " << frame;
+    }
+    EXPECT_EQ(gl_->backend().counts().pages, 1u) << "each frame's pictures take the page back";
 }
 
 TEST_F(GlBackendTest, MoreShapesThanOneBatchIndexesAllDraw) {

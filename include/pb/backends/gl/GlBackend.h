@@ -64,6 +64,7 @@ public:
         size_t drawCalls = 0;  // in the last frame
         size_t vertices = 0;   // in the last frame
         size_t uploads = 0;    // pictures uploaded so far
+        size_t pages = 0;      // atlas pages made
     };
     Counts counts() const;
 

@@ -106,7 +106,8 @@ void GlBackend::setOutputSize(int width, int height) {
 }
 
 GlBackend::Counts GlBackend::counts() const {
-    return {drawCalls_, verticesDrawn_, textures_ ? textures_->uploads() : 0};
+    return {drawCalls_, verticesDrawn_, textures_ ? textures_->uploads() : 0,
+            textures_ ? textures_->pages() : 0};
 }
 
 uint16_t GlBackend::vertex(float x, float y, const float color[4], float u, float v,

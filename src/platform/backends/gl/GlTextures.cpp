@@ -133,6 +133,15 @@ void GlTextures::clearPage(int index) {
     p.top = 0;
 }
 
+int GlTextures::deadPage() const {
+    std::vector<bool> live(pages_.size(), false);
+    for (const auto& [key, e] : entries_)
+        if (e.page >= 0 && !e.image.expired()) live[static_cast<size_t>(e.page)] = true;
+    for (size_t i = 0; i < live.size(); ++i)
+        if (!live[i] && !pages_[i].shelves.empty()) return static_cast<int>(i);
+    return -1;
+}
+
 GlTextures::Place GlTextures::place(const std::shared_ptr<const PixelImage>& image,
                                     const std::function<void()>& beforeClear) {
     const PixelImage* key = image.get();
@@ -169,6 +178,11 @@ GlTextures::Place GlTextures::place(const std::shared_ptr<const PixelImage>& ima
             int x = 0, y = 0, page = -1;
             for (size_t i = 0; i < pages_.size() && page < 0; ++i)
                 if (pack(pages_[i], w, h, x, y)) page = static_cast<int>(i);
+            if (page < 0 && (page = deadPage()) >= 0) {
+                // Nothing on it is drawn any more: clearing it costs no upload and no batch.
+                clearPage(page);
+                pack(pages_[static_cast<size_t>(page)], w, h, x, y);
+            }
             if (page < 0 && pages_.size() < static_cast<size_t>(kMaxPages)) {
                 page = newPage();
                 pack(pages_[static_cast<size_t>(page)], w, h, x, y);

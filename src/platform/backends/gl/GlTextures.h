@@ -1,11 +1,14 @@
 // The pictures of a frame as textures: each image (by identity) is uploaded once, the first
-// time it is drawn, into an atlas page (a shelf packer over 2048 x 2048 pages, or the driver's
+// time it is drawn, into an atlas page (a shelf packer over 1024 x 1024 pages, or the driver's
 // largest texture if smaller); an image too big for a shelf gets a texture of its own. An
 // entry lives while its image does: a weak reference tells when the image died, and dead
 // entries give their place back when their page is next cleared.
 //
-// The pages are bounded (kMaxPages); when none has room, the page used least recently is
-// cleared and its live images are uploaded again when next drawn.
+// The pages are bounded (kMaxPages, 32 MiB: about what the pictures themselves may take, the
+// art's and the texts' budgets). When none has room, a page whose images have all died starts
+// again before a new page is made, so that the atlas grows only with pictures still in use;
+// with every page in use, the page used least recently is cleared and its live images are
+// uploaded again when next drawn.
 //
 // A texture of its own whose image died is kept aside (up to kSpareTextures of them) for the
 // next image of its size: a picture made anew every frame (a scrolling look) then reuses one
@@ -28,8 +31,8 @@ struct GlFunctions;
 
 class GlTextures {
 public:
-    static constexpr int kPageSize = 2048;
-    static constexpr int kMaxPages = 4;
+    static constexpr int kPageSize = 1024;
+    static constexpr int kMaxPages = 8;
     // Images up to this size in both directions share the atlas pages.
     static constexpr int kShelfLimit = 512;
     // Textures of their own kept for reuse.
@@ -87,6 +90,8 @@ private:
     bool pack(Page& page, int w, int h, int& x, int& y);
     int newPage();
     void clearPage(int index);
+    // A page none of whose images lives any more, or -1.
+    int deadPage() const;
     void upload(unsigned texture, int x, int y, const PixelImage& image);
     // A texture of its own for an image of this size: a spare one, else a new one.
     unsigned ownTexture(int width, int height);
