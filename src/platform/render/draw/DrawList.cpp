@@ -7,9 +7,15 @@ namespace pb {
 
 namespace {
 int coverStart(float edge) {
-    float v = std::ceil(edge - 0.5f);
-    if (std::isnan(v)) return 0;  // a broken coordinate covers nothing (both edges land here)
-    return v < -1e8f ? -100000000 : (v > 1e8f ? 100000000 : static_cast<int>(v));
+    float e = edge - 0.5f;
+    if (e >= -1e8f && e <= 1e8f) {
+        // ceil without a library call: in this range truncation is exact, and it is the ceiling
+        // but for a positive fraction.
+        int v = static_cast<int>(e);
+        return static_cast<float>(v) < e ? v + 1 : v;
+    }
+    if (std::isnan(e)) return 0;  // a broken coordinate covers nothing (both edges land here)
+    return e < 0 ? -100000000 : 100000000;
 }
 
 bool finite(float a, float b, float c, float d) {
@@ -164,16 +170,35 @@ void DrawList::beginStrip() {
     stripStart_ = stripPoints_.size();
 }
 
+namespace {
+// A strip point as it is kept; false for a broken one, which is left out.
+bool saneStripPoint(float x, float y, float halfWidth, float alpha, StripPoint& p) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    p.x = x;
+    p.y = y;
+    p.halfWidth = std::max(0.0f, std::min(sane(halfWidth), 1e6f));
+    p.alpha = std::clamp(sane(alpha), 0.0f, 1.0f);
+    return true;
+}
+}  // namespace
+
 void DrawList::stripPoint(Vec2 at, float halfWidth, float alpha) {
-    if (!std::isfinite(at.x) || !std::isfinite(at.y)) return;  // a broken point is left out
-    halfWidth = std::min(sane(halfWidth), 1e6f);
-    alpha = sane(alpha);
     StripPoint p;
-    p.x = at.x;
-    p.y = at.y;
-    p.halfWidth = std::max(0.0f, halfWidth);
-    p.alpha = std::clamp(alpha, 0.0f, 1.0f);
-    stripPoints_.push_back(p);
+    if (saneStripPoint(at.x, at.y, halfWidth, alpha, p)) stripPoints_.push_back(p);
+}
+
+void DrawList::strip(const StripPoint* points, size_t count, Color color, StripStyle style,
+                     Blend blend) {
+    beginStrip();
+    stripPoints_.resize(stripStart_ + count);
+    StripPoint* out = stripPoints_.data() + stripStart_;
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const StripPoint& p = points[i];
+        kept += saneStripPoint(p.x, p.y, p.halfWidth, p.alpha, out[kept]) ? 1 : 0;
+    }
+    stripPoints_.resize(stripStart_ + kept);
+    endStrip(color, style, blend);
 }
 
 std::pair<float, float> stripNormalAt(const StripPoint* p, uint32_t n, uint32_t i) {

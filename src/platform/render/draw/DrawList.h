@@ -116,6 +116,10 @@ public:
     void beginStrip();
     void stripPoint(Vec2 at, float halfWidth, float alpha = 1);
     void endStrip(Color color, StripStyle style = StripStyle::Soft, Blend blend = Blend::Normal);
+    // A whole strip at once: the same as beginStrip(), stripPoint() for each of the points,
+    // endStrip().
+    void strip(const StripPoint* points, size_t count, Color color,
+               StripStyle style = StripStyle::Soft, Blend blend = Blend::Normal);
 
     const std::vector<DrawCommand>& commands() const { return commands_; }
     const std::vector<DrawVertex>& vertices() const { return vertices_; }

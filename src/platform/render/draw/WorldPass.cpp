@@ -529,63 +529,67 @@ void WorldPass::drawTrail(TrailRenderer& trail) {
     const Material* mat = trail.material().get();
     Color color = times(mat ? mat->color : Color::white(), trail.color());
     if (color.a <= 0) return;
-    points_.clear();
-    widths_.clear();
-    alphas_.clear();
-    auto addPoint = [&](Vec3 world, float fresh) {
+    // The points as strip points in output pixels; until the end, halfWidth holds the whole
+    // width. Every point is projected first, each on its own, so the work on one does not
+    // wait for the one before.
+    trail_.resize(pts.size() + 1);
+    StripPoint* out = trail_.data();
+    const ViewMapping& view = *view_;
+    const float width = trail.width();
+    size_t n = 0;
+    auto project = [&](Vec3 world, float fresh) {
         Vec2 s;
         float d;
-        if (!view_->project(world, s, d)) return;
-        float w = trail.width() * view_->pixelsPerUnit(d) * fresh;
-        // Points closer than a few pixels add nothing to a soft streak but cost.
-        if (!points_.empty() && (s - points_.back()).length() < 3.0f) {
-            widths_.back() = w;  // the fresher of two points on one spot
-            alphas_.back() = fresh;
-            return;
-        }
-        points_.push_back(s);
-        widths_.push_back(w);
-        alphas_.push_back(fresh);
+        if (!view.project(world, s, d)) return;
+        StripPoint& p = out[n++];
+        p.x = s.x;
+        p.y = s.y;
+        p.halfWidth = width * view.pixelsPerUnit(d) * fresh;
+        p.alpha = fresh;
     };
     for (const TrailPoint& p : pts)
-        addPoint(p.position,
-                 std::clamp(1.0f - static_cast<float>(time_ - p.time) / life, 0.0f, 1.0f));
-    if (trail.emitting()) addPoint(trail.transform()->position(), 1.0f);
-    simplifyTrail();
-    size_t n = points_.size();
+        project(p.position,
+                std::clamp(1.0f - static_cast<float>(time_ - p.time) / life, 0.0f, 1.0f));
+    if (trail.emitting()) project(trail.transform()->position(), 1.0f);
+    // Points closer than a few pixels add nothing to a soft streak but cost: the fresher of
+    // two points on one spot gives the width and the opacity.
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (kept > 0 && (Vec2{out[i].x, out[i].y} - Vec2{out[kept - 1].x, out[kept - 1].y})
+                                .length() < 3.0f) {
+            out[kept - 1].halfWidth = out[i].halfWidth;
+            out[kept - 1].alpha = out[i].alpha;
+            continue;
+        }
+        out[kept++] = out[i];
+    }
+    n = simplifyTrail(out, kept);
     if (n < 2) return;
 
     // A soft strip: full colour along the middle, clear at the edges, thinning and fading
     // toward the oldest point.
-    list_->beginStrip();
-    for (size_t i = 0; i < n; ++i) list_->stripPoint(points_[i], widths_[i] * 0.5f, alphas_[i]);
-    list_->endStrip(color);
+    for (size_t i = 0; i < n; ++i) out[i].halfWidth *= 0.5f;
+    list_->strip(out, n, color);
 }
 
-void WorldPass::simplifyTrail() {
+size_t WorldPass::simplifyTrail(StripPoint* points, size_t n) {
     // Points on a nearly straight stretch add rows to draw but nothing to see: keep those
     // where the streak bends by more than half a pixel, and one every few dozen pixels.
-    size_t n = points_.size();
-    if (n < 3) return;
+    if (n < 3) return n;
     size_t kept = 1;
     for (size_t i = 1; i + 1 < n; ++i) {
-        Vec2 a = points_[kept - 1], b = points_[i], c = points_[i + 1];
+        Vec2 a{points[kept - 1].x, points[kept - 1].y}, b{points[i].x, points[i].y},
+            c{points[i + 1].x, points[i + 1].y};
         Vec2 chord = c - a;
         float len = chord.length();
         float off =
             len > 1e-4f ? std::fabs(chord.x * (b.y - a.y) - chord.y * (b.x - a.x)) / len : 0;
         if (len <= 40.0f && off <= 0.5f) continue;
-        points_[kept] = b;
-        widths_[kept] = widths_[i];
-        alphas_[kept] = alphas_[i];
+        points[kept] = points[i];
         ++kept;
     }
-    points_[kept] = points_[n - 1];
-    widths_[kept] = widths_[n - 1];
-    alphas_[kept] = alphas_[n - 1];
-    points_.resize(kept + 1);
-    widths_.resize(kept + 1);
-    alphas_.resize(kept + 1);
+    points[kept] = points[n - 1];
+    return kept + 1;
 }
 
 // --- texts, bursts, glows ---------------------------------------------------------------------

@@ -17,13 +17,13 @@
 
 #include "platform/math/Vector.h"
 #include "platform/render/draw/Art.h"
+#include "platform/render/draw/DrawList.h"
 #include "platform/render/draw/Pictures.h"
 
 namespace pb {
 
 class TextCache;
 struct Material;
-class DrawList;
 class Component;
 class GameObject;
 class MeshRenderer;
@@ -68,7 +68,8 @@ private:
     void drawMesh(MeshRenderer& mesh);
     void drawLine(LineRenderer& line);
     void drawTrail(TrailRenderer& trail);
-    void simplifyTrail();
+    // Thins a trail's points in place; the number kept.
+    static size_t simplifyTrail(StripPoint* points, size_t count);
     void drawText(TextMesh& text);
     void drawParticles(ParticleSystem& ps);
     void drawGlow(Glow& glow);
@@ -117,7 +118,7 @@ private:
     // Scratch for lines and trails, kept between frames.
     std::vector<Vec2> points_;
     std::vector<float> widths_;
-    std::vector<float> alphas_;
+    std::vector<StripPoint> trail_;
     std::vector<Vec2> smooth_;
     std::vector<float> smoothWidths_;
 };
