@@ -529,66 +529,69 @@ void WorldPass::drawTrail(TrailRenderer& trail) {
     const Material* mat = trail.material().get();
     Color color = times(mat ? mat->color : Color::white(), trail.color());
     if (color.a <= 0) return;
-    // The points as strip points in output pixels; until the end, halfWidth holds the whole
-    // width. Every point is projected first, each on its own, so the work on one does not
-    // wait for the one before.
-    trail_.resize(pts.size() + 1);
-    StripPoint* out = trail_.data();
+    // Where the points land decides which are kept; only those kept are given a width and an
+    // opacity. The emitting object's own position comes last, as fresh as can be.
+    const size_t recorded = pts.size();
+    const size_t total = recorded + (trail.emitting() ? 1 : 0);
+    spots_.resize(total);
+    TrailSpot* spot = spots_.data();
     const ViewMapping& view = *view_;
-    const float width = trail.width();
+    const Vec3 head = trail.transform()->position();
     size_t n = 0;
-    auto project = [&](Vec3 world, float fresh) {
+    for (size_t i = 0; i < total; ++i) {
         Vec2 s;
         float d;
-        if (!view.project(world, s, d)) return;
-        StripPoint& p = out[n++];
-        p.x = s.x;
-        p.y = s.y;
-        p.halfWidth = width * view.pixelsPerUnit(d) * fresh;
-        p.alpha = fresh;
-    };
-    for (const TrailPoint& p : pts)
-        project(p.position,
-                std::clamp(1.0f - static_cast<float>(time_ - p.time) / life, 0.0f, 1.0f));
-    if (trail.emitting()) project(trail.transform()->position(), 1.0f);
-    // Points closer than a few pixels add nothing to a soft streak but cost: the fresher of
-    // two points on one spot gives the width and the opacity.
-    size_t kept = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (kept > 0 && (Vec2{out[i].x, out[i].y} - Vec2{out[kept - 1].x, out[kept - 1].y})
-                                .length() < 3.0f) {
-            out[kept - 1].halfWidth = out[i].halfWidth;
-            out[kept - 1].alpha = out[i].alpha;
+        if (!view.project(i < recorded ? pts[i].position : head, s, d)) continue;
+        // Points closer than a few pixels add nothing to a soft streak but cost: the fresher
+        // of two points on one spot gives the width and the opacity.
+        if (n > 0 && (s - spot[n - 1].at).length() < 3.0f) {
+            spot[n - 1].depth = d;
+            spot[n - 1].source = static_cast<uint32_t>(i);
             continue;
         }
-        out[kept++] = out[i];
+        spot[n++] = {s, d, static_cast<uint32_t>(i)};
     }
-    n = simplifyTrail(out, kept);
+    n = simplifyTrail(spot, n);
     if (n < 2) return;
 
     // A soft strip: full colour along the middle, clear at the edges, thinning and fading
     // toward the oldest point.
-    for (size_t i = 0; i < n; ++i) out[i].halfWidth *= 0.5f;
-    list_->strip(out, n, color);
+    strip_.resize(n);
+    const float width = trail.width();
+    for (size_t k = 0; k < n; ++k) {
+        const TrailSpot& t = spot[k];
+        float fresh =
+            t.source < recorded
+                ? std::clamp(1.0f - static_cast<float>(time_ - pts[t.source].time) / life, 0.0f,
+                             1.0f)
+                : 1.0f;
+        StripPoint& p = strip_[k];
+        p.x = t.at.x;
+        p.y = t.at.y;
+        p.halfWidth = width * view.pixelsPerUnit(t.depth) * fresh * 0.5f;
+        p.alpha = fresh;
+    }
+    list_->strip(strip_.data(), n, color);
 }
 
-size_t WorldPass::simplifyTrail(StripPoint* points, size_t n) {
+size_t WorldPass::simplifyTrail(TrailSpot* spots, size_t n) {
     // Points on a nearly straight stretch add rows to draw but nothing to see: keep those
     // where the streak bends by more than half a pixel, and one every few dozen pixels.
     if (n < 3) return n;
     size_t kept = 1;
     for (size_t i = 1; i + 1 < n; ++i) {
-        Vec2 a{points[kept - 1].x, points[kept - 1].y}, b{points[i].x, points[i].y},
-            c{points[i + 1].x, points[i + 1].y};
+        Vec2 a = spots[kept - 1].at, b = spots[i].at, c = spots[i + 1].at;
         Vec2 chord = c - a;
         float len = chord.length();
-        float off =
-            len > 1e-4f ? std::fabs(chord.x * (b.y - a.y) - chord.y * (b.x - a.x)) / len : 0;
-        if (len <= 40.0f && off <= 0.5f) continue;
-        points[kept] = points[i];
+        if (len <= 40.0f) {
+            float off =
+                len > 1e-4f ? std::fabs(chord.x * (b.y - a.y) - chord.y * (b.x - a.x)) / len : 0;
+            if (off <= 0.5f) continue;
+        }
+        spots[kept] = spots[i];
         ++kept;
     }
-    points[kept] = points[n - 1];
+    spots[kept] = spots[n - 1];
     return kept + 1;
 }
 

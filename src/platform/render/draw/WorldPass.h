@@ -68,8 +68,15 @@ private:
     void drawMesh(MeshRenderer& mesh);
     void drawLine(LineRenderer& line);
     void drawTrail(TrailRenderer& trail);
+    // A point of a trail where it lands: output pixel, distance along the view, and which
+    // point gives its width and opacity (the trail's own points, then its object's position).
+    struct TrailSpot {
+        Vec2 at;
+        float depth = 0;
+        uint32_t source = 0;
+    };
     // Thins a trail's points in place; the number kept.
-    static size_t simplifyTrail(StripPoint* points, size_t count);
+    static size_t simplifyTrail(TrailSpot* spots, size_t count);
     void drawText(TextMesh& text);
     void drawParticles(ParticleSystem& ps);
     void drawGlow(Glow& glow);
@@ -118,7 +125,8 @@ private:
     // Scratch for lines and trails, kept between frames.
     std::vector<Vec2> points_;
     std::vector<float> widths_;
-    std::vector<StripPoint> trail_;
+    std::vector<TrailSpot> spots_;
+    std::vector<StripPoint> strip_;
     std::vector<Vec2> smooth_;
     std::vector<float> smoothWidths_;
 };
