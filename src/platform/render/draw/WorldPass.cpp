@@ -1,7 +1,9 @@
 #include "platform/render/draw/WorldPass.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 #include "platform/core/Engine.h"
@@ -69,6 +71,24 @@ Vec2 catmullRom(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float t) {
             (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
            0.5f;
 }
+// std::llround, std::lround and std::round without a library call where the value is well
+// inside the range (the fraction is exact there); the library beyond it.
+int64_t roundHalfAway(double v) {
+    if (!(std::fabs(v) < 1e15)) return std::llround(v);
+    auto whole = static_cast<int64_t>(v);
+    double f = v - static_cast<double>(whole);
+    return whole + (f >= 0.5 ? 1 : 0) - (f <= -0.5 ? 1 : 0);
+}
+long roundHalfAway(float v) {
+    if (!(std::fabs(v) < 1e9f)) return std::lround(v);
+    auto whole = static_cast<long>(v);
+    float f = v - static_cast<float>(whole);
+    return whole + (f >= 0.5f ? 1 : 0) - (f <= -0.5f ? 1 : 0);
+}
+float roundedf(float v) {
+    if (!(std::fabs(v) < 1e9f)) return std::round(v);
+    return std::copysign(static_cast<float>(roundHalfAway(v)), v);
+}
 uint32_t hash32(uint32_t x) {
     x ^= x >> 16;
     x *= 0x7feb352dU;
@@ -81,11 +101,15 @@ uint32_t hash32(uint32_t x) {
 }  // namespace
 
 void WorldPass::add(Kind kind, Component* c, float depth, int order, int rank) {
+    // Both keys compare as unsigned numbers: the distance with its sign bit turned over and
+    // then inverted (far first); the sorting order with its sign bit turned over, the rank
+    // (0 to 6) and the place in the walk below it.
+    assert(rank >= 0 && rank < 8 && items_.size() < (size_t{1} << 29));
     Item item;
-    item.depth = std::llround(static_cast<double>(depth) * 1000.0);
-    item.order = order;
-    item.rank = rank;
-    item.seq = static_cast<uint32_t>(items_.size());
+    const int64_t thousandths = roundHalfAway(static_cast<double>(depth) * 1000.0);
+    item.far = ~(static_cast<uint64_t>(thousandths) ^ (uint64_t{1} << 63));
+    item.then = (static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u) << 32) |
+                (static_cast<uint64_t>(rank) << 29) | static_cast<uint64_t>(items_.size());
     item.kind = kind;
     item.component = c;
     items_.push_back(item);
@@ -168,7 +192,12 @@ WorldPass::Kind WorldPass::classify(Component& c) {
     // One dynamic_cast chain per component type, remembered by its type: the walk meets
     // thousands of components a frame but only a few dozen types.
     const std::type_info* type = &typeid(c);
-    if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+    KindSlot& slot = kindSlots_[(reinterpret_cast<uintptr_t>(type) >> 4) % kindSlots_.size()];
+    if (slot.type == type) return slot.kind;
+    if (auto it = kinds_.find(type); it != kinds_.end()) {
+        slot = {type, it->second};
+        return it->second;
+    }
     Kind kind = Kind::None;
     if (dynamic_cast<MeshRenderer*>(&c)) {
         kind = Kind::Mesh;
@@ -184,6 +213,7 @@ WorldPass::Kind WorldPass::classify(Component& c) {
         kind = Kind::Text;
     }
     kinds_.emplace(type, kind);
+    slot = {type, kind};
     return kind;
 }
 
@@ -197,10 +227,7 @@ void WorldPass::record(DrawList& list, const ViewMapping& view) {
     collectScene(e.activeScene(), view);
     if (e.activeScene() != kPersistentScene) collectScene(kPersistentScene, view);
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        if (a.depth != b.depth) return a.depth > b.depth;
-        if (a.order != b.order) return a.order < b.order;
-        if (a.rank != b.rank) return a.rank < b.rank;
-        return a.seq < b.seq;
+        return a.far != b.far ? a.far < b.far : a.then < b.then;
     });
     for (const Item& item : items_) {
         Component* c = item.component;
@@ -302,9 +329,9 @@ void WorldPass::drawMesh(MeshRenderer& mesh) {
         case MeshShape::Sphere: {
             const art::Painter* painter = painterOf(ArtKind::Ball, mat);
             if (!painter) return;
-            int size = std::max(1, static_cast<int>(std::lround(maxScale(scl) * ppu)));
-            float x0 = std::round(c.x - static_cast<float>(size) * 0.5f);
-            float y0 = std::round(c.y - static_cast<float>(size) * 0.5f);
+            int size = std::max(1, static_cast<int>(roundHalfAway(maxScale(scl) * ppu)));
+            float x0 = roundedf(c.x - static_cast<float>(size) * 0.5f);
+            float y0 = roundedf(c.y - static_cast<float>(size) * 0.5f);
             float s = static_cast<float>(size);
             if (outside(*list_, x0, y0, x0 + s, y0 + s)) return;
             int phase = phaseFor(painter->hints, mat);
@@ -317,9 +344,9 @@ void WorldPass::drawMesh(MeshRenderer& mesh) {
             if (!painter) return;
             const art::DrawHints& hints = painter->hints;
             float diameter = maxScale(scl) * ppu;
-            int size = std::max(1, static_cast<int>(std::lround(diameter * hints.padding)));
-            float x0 = std::round(c.x - static_cast<float>(size) * 0.5f);
-            float y0 = std::round(c.y - static_cast<float>(size) * 0.5f);
+            int size = std::max(1, static_cast<int>(roundHalfAway(diameter * hints.padding)));
+            float x0 = roundedf(c.x - static_cast<float>(size) * 0.5f);
+            float y0 = roundedf(c.y - static_cast<float>(size) * 0.5f);
             float s = static_cast<float>(size);
             if (outside(*list_, x0, y0, x0 + s, y0 + s)) return;
             int phase = phaseFor(hints, mat);
@@ -405,12 +432,12 @@ void WorldPass::drawMesh(MeshRenderer& mesh) {
     Vec2 e1 = q[1] - q[0], e2 = q[3] - q[0];
     float w = e1.length(), h = e2.length();
     if (w < 0.5f || h < 0.5f) return;
-    int iw = std::max(1, static_cast<int>(std::lround(w)));
-    int ih = std::max(1, static_cast<int>(std::lround(h)));
+    int iw = std::max(1, static_cast<int>(roundHalfAway(w)));
+    int ih = std::max(1, static_cast<int>(roundHalfAway(h)));
     auto img = sprite(ArtKind::Block, mat, iw, ih, 0);
     if (!img) return;
     if (std::fabs(e1.y) < 0.35f && std::fabs(e2.x) < 0.35f) {
-        float x0 = std::round(minX), y0 = std::round(minY);
+        float x0 = roundedf(minX), y0 = roundedf(minY);
         list_->blit(img, x0, y0, x0 + static_cast<float>(iw), y0 + static_cast<float>(ih), fade,
                     blend);
         return;
@@ -560,11 +587,10 @@ void WorldPass::drawTrail(TrailRenderer& trail) {
     const float width = trail.width();
     for (size_t k = 0; k < n; ++k) {
         const TrailSpot& t = spot[k];
-        float fresh =
-            t.source < recorded
-                ? std::clamp(1.0f - static_cast<float>(time_ - pts[t.source].time) / life, 0.0f,
-                             1.0f)
-                : 1.0f;
+        float fresh = t.source < recorded
+                          ? std::clamp(1.0f - static_cast<float>(time_ - pts[t.source].time) / life,
+                                       0.0f, 1.0f)
+                          : 1.0f;
         StripPoint& p = strip_[k];
         p.x = t.at.x;
         p.y = t.at.y;
@@ -652,10 +678,10 @@ void WorldPass::drawGlow(Glow& glow) {
     float depth;
     if (!view_->project(glow.transform()->position(), p, depth)) return;
     float radius = glow.radius() * view_->pixelsPerUnit(depth);
-    int size = static_cast<int>(std::lround(radius * 2));
+    int size = static_cast<int>(roundHalfAway(radius * 2));
     if (size < 2) return;
     float s = static_cast<float>(size);
-    float x0 = std::round(p.x - s * 0.5f), y0 = std::round(p.y - s * 0.5f);
+    float x0 = roundedf(p.x - s * 0.5f), y0 = roundedf(p.y - s * 0.5f);
     if (outside(*list_, x0, y0, x0 + s, y0 + s)) return;
     Color light{c.r * intensity, c.g * intensity, c.b * intensity, c.a};
     list_->blit(art_.get(ArtKind::Halo, "", size, size, Color::white()), x0, y0, x0 + s, y0 + s,

@@ -8,6 +8,7 @@
 // particles, texts; then the order of the hierarchy.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,11 +45,10 @@ public:
 
 private:
     enum class Kind : uint8_t { Mesh, Trail, Line, Glow, Particles, Text, None };
+    // What to draw and where it goes in the painter's order: by `far`, then by `then`.
     struct Item {
-        int64_t depth = 0;  // thousandths of a unit, far first
-        int order = 0;
-        int rank = 0;
-        uint32_t seq = 0;
+        uint64_t far = 0;   // the distance in thousandths of a unit, far first
+        uint64_t then = 0;  // sortingOrder, then rank, then the order met in the hierarchy
         Kind kind = Kind::Mesh;
         Component* component = nullptr;
     };
@@ -90,6 +90,12 @@ private:
     double time_ = 0;
     std::vector<Item> items_;
     std::unordered_map<const std::type_info*, Kind> kinds_;
+    // The last kinds found, by type: most lookups end here, without hashing.
+    struct KindSlot {
+        const std::type_info* type = nullptr;
+        Kind kind = Kind::None;
+    };
+    std::array<KindSlot, 64> kindSlots_{};
     struct MemoKey {
         const Material* material = nullptr;
         int width = 0, height = 0, phase = 0;
