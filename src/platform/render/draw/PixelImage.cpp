@@ -9,7 +9,11 @@ namespace {
 // 0 to 255; a broken value (not a number) reads as 0.
 uint32_t channel(float v) {
     if (!(v > 0)) return 0;
-    return static_cast<uint32_t>(std::lround(std::min(v, 1.0f) * 255.0f));
+    // Rounded half away from zero (std::lround) without a library call: the fraction of a
+    // value this small is exact.
+    float x = std::min(v, 1.0f) * 255.0f;
+    auto whole = static_cast<uint32_t>(x);
+    return whole + (x - static_cast<float>(whole) >= 0.5f ? 1u : 0u);
 }
 }  // namespace
 

@@ -89,6 +89,10 @@ float roundedf(float v) {
     if (!(std::fabs(v) < 1e9f)) return std::round(v);
     return std::copysign(static_cast<float>(roundHalfAway(v)), v);
 }
+// What Vec2::length() takes the root of.
+float squaredLength(Vec2 v) {
+    return v.x * v.x + v.y * v.y;
+}
 uint32_t hash32(uint32_t x) {
     x ^= x >> 16;
     x *= 0x7feb352dU;
@@ -571,7 +575,8 @@ void WorldPass::drawTrail(TrailRenderer& trail) {
         if (!view.project(i < recorded ? pts[i].position : head, s, d)) continue;
         // Points closer than a few pixels add nothing to a soft streak but cost: the fresher
         // of two points on one spot gives the width and the opacity.
-        if (n > 0 && (s - spot[n - 1].at).length() < 3.0f) {
+        // (Squares compare as their roots do: a root under 3 is a square under 9.)
+        if (n > 0 && squaredLength(s - spot[n - 1].at) < 9.0f) {
             spot[n - 1].depth = d;
             spot[n - 1].source = static_cast<uint32_t>(i);
             continue;
