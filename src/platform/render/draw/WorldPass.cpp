@@ -258,6 +258,10 @@ void WorldPass::record(DrawList& list, const ViewMapping& view) {
                 break;
         }
     }
+    // The frame's shortcuts end with it: the next frame may bring changed or new materials
+    // at the same addresses, and the art cache decides how long a picture lives.
+    for (FrameSprite& f : frameSprites_) f.image.reset();
+    for (FramePainter& f : framePainters_) f.painter = nullptr;
     list_ = nullptr;
     view_ = nullptr;
 }
@@ -277,6 +281,11 @@ size_t WorldPass::MemoHash::operator()(const MemoKey& k) const {
 
 std::shared_ptr<const PixelImage> WorldPass::sprite(ArtKind kind, const Material& mat, int w, int h,
                                                     int phase) {
+    // Within one frame nothing changes a material and none goes away: a picture found in
+    // this frame is found again by address alone.
+    const MemoKey key{&mat, w, h, phase, kind};
+    FrameSprite& seen = frameSprites_[MemoHash()(key) % frameSprites_.size()];
+    if (seen.image && seen.key == key) return seen.image;
     // Most renderers share a few materials: remember their pictures by material, so a ball
     // costs a lookup by address rather than by name.
     if (memo_.size() > 4096) memo_.clear();
@@ -290,18 +299,25 @@ std::shared_ptr<const PixelImage> WorldPass::sprite(ArtKind kind, const Material
         m.emission = mat.emission;
         m.texture = mat.texture;
     }
+    seen.key = key;
+    seen.image = image;
     return image;
 }
 
 const art::Painter* WorldPass::painterOf(ArtKind kind, const Material& mat) {
     // Asked for every ball every frame: remember a painter found by material and its texture
     // (a name not found is asked again, in case it is registered later).
+    FramePainter& seen =
+        framePainters_[(std::hash<const void*>()(&mat) ^ static_cast<size_t>(kind)) %
+                       framePainters_.size()];
+    if (seen.painter && seen.material == &mat && seen.kind == kind) return seen.painter;
     if (painters_.size() > 4096) painters_.clear();
     PainterMemo& m = painters_[PainterKey{&mat, kind}];
     if (!m.painter || m.texture != mat.texture) {
         m.painter = art::findPainter(kind, mat.texture);
         m.texture = mat.texture;
     }
+    seen = {&mat, kind, m.painter};
     return m.painter;
 }
 
