@@ -89,6 +89,11 @@ float roundedf(float v) {
     if (!(std::fabs(v) < 1e9f)) return std::round(v);
     return std::copysign(static_cast<float>(roundHalfAway(v)), v);
 }
+// A slot of the frame's shortcut tables (64 slots) for a hash whose low bits may be all alike
+// (addresses of objects of one size): the top bits of a multiplicative mix.
+size_t frameSlot(size_t hash) {
+    return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 58);
+}
 // What Vec2::length() takes the root of.
 float squaredLength(Vec2 v) {
     return v.x * v.x + v.y * v.y;
@@ -284,7 +289,7 @@ std::shared_ptr<const PixelImage> WorldPass::sprite(ArtKind kind, const Material
     // Within one frame nothing changes a material and none goes away: a picture found in
     // this frame is found again by address alone.
     const MemoKey key{&mat, w, h, phase, kind};
-    FrameSprite& seen = frameSprites_[MemoHash()(key) % frameSprites_.size()];
+    FrameSprite& seen = frameSprites_[frameSlot(MemoHash()(key))];
     if (seen.image && seen.key == key) return seen.image;
     // Most renderers share a few materials: remember their pictures by material, so a ball
     // costs a lookup by address rather than by name.
@@ -307,9 +312,7 @@ std::shared_ptr<const PixelImage> WorldPass::sprite(ArtKind kind, const Material
 const art::Painter* WorldPass::painterOf(ArtKind kind, const Material& mat) {
     // Asked for every ball every frame: remember a painter found by material and its texture
     // (a name not found is asked again, in case it is registered later).
-    FramePainter& seen =
-        framePainters_[(std::hash<const void*>()(&mat) ^ static_cast<size_t>(kind)) %
-                       framePainters_.size()];
+    FramePainter& seen = framePainters_[frameSlot(PainterHash()(PainterKey{&mat, kind}))];
     if (seen.painter && seen.material == &mat && seen.kind == kind) return seen.painter;
     if (painters_.size() > 4096) painters_.clear();
     PainterMemo& m = painters_[PainterKey{&mat, kind}];
@@ -582,23 +585,32 @@ void WorldPass::drawTrail(TrailRenderer& trail) {
     const size_t total = recorded + (trail.emitting() ? 1 : 0);
     spots_.resize(total);
     TrailSpot* spot = spots_.data();
-    const ViewMapping& view = *view_;
-    const Vec3 head = trail.transform()->position();
+    // A copy of the mapping, which the spots written below cannot alias: it stays in
+    // registers rather than being read again for every point.
+    const ViewMapping view = *view_;
     size_t n = 0;
-    for (size_t i = 0; i < total; ++i) {
+    auto visit = [&](Vec3 world, size_t i) {
         Vec2 s;
         float d;
-        if (!view.project(i < recorded ? pts[i].position : head, s, d)) continue;
-        // Points closer than a few pixels add nothing to a soft streak but cost: the fresher
-        // of two points on one spot gives the width and the opacity.
-        // (Squares compare as their roots do: a root under 3 is a square under 9.)
-        if (n > 0 && squaredLength(s - spot[n - 1].at) < 9.0f) {
-            spot[n - 1].depth = d;
-            spot[n - 1].source = static_cast<uint32_t>(i);
-            continue;
-        }
+        if (!view.project(world, s, d)) return;
         spot[n++] = {s, d, static_cast<uint32_t>(i)};
+    };
+    const TrailPoint* recordedPoints = pts.data();
+    for (size_t i = 0; i < recorded; ++i) visit(recordedPoints[i].position, i);
+    if (total > recorded) visit(trail.transform()->position(), recorded);
+    // Points closer than a few pixels add nothing to a soft streak but cost: the fresher of
+    // two points on one spot gives the width and the opacity. (Squares compare as their
+    // roots do: a root under 3 is a square under 9.)
+    size_t kept = n > 0 ? 1 : 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (squaredLength(spot[i].at - spot[kept - 1].at) < 9.0f) {
+            spot[kept - 1].depth = spot[i].depth;
+            spot[kept - 1].source = spot[i].source;
+        } else {
+            spot[kept++] = spot[i];
+        }
     }
+    n = kept;
     n = simplifyTrail(spot, n);
     if (n < 2) return;
 

@@ -132,7 +132,7 @@ private:
         MemoKey key;
         std::shared_ptr<const PixelImage> image;
     };
-    std::array<FrameSprite, 64> frameSprites_{};
+    std::array<FrameSprite, 64> frameSprites_{};  // slots: frameSlot() in the .cpp
     struct FramePainter {
         const Material* material = nullptr;
         ArtKind kind = ArtKind::Ball;
