@@ -113,15 +113,14 @@ void WorldPass::add(Kind kind, Component* c, float depth, int order, int rank) {
     // Both keys compare as unsigned numbers: the distance with its sign bit turned over and
     // then inverted (far first); the sorting order with its sign bit turned over, the rank
     // (0 to 6) and the place in the walk below it.
-    assert(rank >= 0 && rank < 8 && items_.size() < (size_t{1} << 29));
-    Item item;
+    assert(rank >= 0 && rank < 8 && items_.size() < (size_t{1} << kPlaceBits));
     const int64_t thousandths = roundHalfAway(static_cast<double>(depth) * 1000.0);
-    item.far = ~(static_cast<uint64_t>(thousandths) ^ (uint64_t{1} << 63));
-    item.then = (static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u) << 32) |
-                (static_cast<uint64_t>(rank) << 29) | static_cast<uint64_t>(items_.size());
-    item.kind = kind;
-    item.component = c;
-    items_.push_back(item);
+    PaintKey key;
+    key.far = ~(static_cast<uint64_t>(thousandths) ^ (uint64_t{1} << 63));
+    key.then = (static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u) << 32) |
+               (static_cast<uint64_t>(rank) << kPlaceBits) | static_cast<uint64_t>(items_.size());
+    keys_.push_back(key);
+    items_.push_back({kind, c});
 }
 
 float WorldPass::lineDepth(const LineRenderer& line, const ViewMapping& view) {
@@ -233,12 +232,15 @@ void WorldPass::record(DrawList& list, const ViewMapping& view) {
     Engine& e = engine();
     time_ = e.time().time();
     items_.clear();
+    keys_.clear();
     collectScene(e.activeScene(), view);
     if (e.activeScene() != kPersistentScene) collectScene(kPersistentScene, view);
-    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    // The keys alone are sorted (the place in the walk, in the low bits, finds the item).
+    std::sort(keys_.begin(), keys_.end(), [](const PaintKey& a, const PaintKey& b) {
         return a.far != b.far ? a.far < b.far : a.then < b.then;
     });
-    for (const Item& item : items_) {
+    for (const PaintKey& key : keys_) {
+        const Item& item = items_[key.then & ((uint64_t{1} << kPlaceBits) - 1)];
         Component* c = item.component;
         switch (item.kind) {
             case Kind::Mesh:

@@ -45,12 +45,16 @@ public:
 
 private:
     enum class Kind : uint8_t { Mesh, Trail, Line, Glow, Particles, Text, None };
-    // What to draw and where it goes in the painter's order: by `far`, then by `then`.
+    // What to draw.
     struct Item {
-        uint64_t far = 0;   // the distance in thousandths of a unit, far first
-        uint64_t then = 0;  // sortingOrder, then rank, then the order met in the hierarchy
         Kind kind = Kind::Mesh;
         Component* component = nullptr;
+    };
+    // Where it goes in the painter's order: by `far`, then by `then`.
+    static constexpr int kPlaceBits = 29;
+    struct PaintKey {
+        uint64_t far = 0;   // the distance in thousandths of a unit, far first
+        uint64_t then = 0;  // sortingOrder, then rank, then the place in the walk (items_)
     };
 
     Kind classify(Component& c);
@@ -89,6 +93,7 @@ private:
     const ViewMapping* view_ = nullptr;
     double time_ = 0;
     std::vector<Item> items_;
+    std::vector<PaintKey> keys_;
     std::unordered_map<const std::type_info*, Kind> kinds_;
     // The last kinds found, by type: most lookups end here, without hashing.
     struct KindSlot {
