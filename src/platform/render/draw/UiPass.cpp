@@ -66,9 +66,9 @@ void UiPass::record(DrawList& list, const ViewMapping& view) {
     view_ = &view;
     canvases_.clear();
     Engine& e = engine();
-    for (GameObject* root : e.roots(e.activeScene())) findCanvases(root);
+    for (GameObject* root : e.rootList(e.activeScene())) findCanvases(root);
     if (e.activeScene() != kPersistentScene)
-        for (GameObject* root : e.roots(kPersistentScene)) findCanvases(root);
+        for (GameObject* root : e.rootList(kPersistentScene)) findCanvases(root);
     std::stable_sort(canvases_.begin(), canvases_.end(), [](GameObject* a, GameObject* b) {
         return a->getComponent<Canvas>()->sortingOrder() <
                b->getComponent<Canvas>()->sortingOrder();

@@ -274,7 +274,7 @@ void WorldPass::record(DrawList& list, const ViewMapping& view) {
 }
 
 void WorldPass::collectScene(SceneId scene, const ViewMapping& view) {
-    for (GameObject* root : engine().roots(scene)) collect(root, view);
+    for (GameObject* root : engine().rootList(scene)) collect(root, view);
 }
 
 // --- meshes ----------------------------------------------------------------------------------
