@@ -21,6 +21,13 @@ int coverStart(float edge) {
 bool finite(float a, float b, float c, float d) {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
+// std::round without a library call where the fraction is exact (well inside the range).
+float nearestWhole(float v) {
+    if (!(std::fabs(v) < 1e7f)) return std::round(v);
+    auto whole = static_cast<float>(static_cast<int32_t>(v));
+    float f = v - whole;
+    return std::copysign(whole + (f >= 0.5f ? 1.0f : 0.0f) - (f <= -0.5f ? 1.0f : 0.0f), v);
+}
 float sane(float v) {
     return std::isfinite(v) ? v : 0.0f;
 }
@@ -91,7 +98,7 @@ void DrawList::blitPart(std::shared_ptr<const PixelImage> image, float u0, float
     c.u1 = u1;
     c.v1 = v1;
     // Same size and whole-pixel placement copies texels one to one; anything else samples.
-    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+    auto whole = [](float v) { return std::fabs(v - nearestWhole(v)) < 1e-3f; };
     bool oneToOne = std::fabs((x1 - x0) - (u1 - u0)) < 1e-3f &&
                     std::fabs((y1 - y0) - (v1 - v0)) < 1e-3f && whole(x0) && whole(y0) &&
                     whole(u0) && whole(v0);
@@ -193,12 +200,19 @@ void DrawList::strip(const StripPoint* points, size_t count, Color color, StripS
     stripPoints_.resize(stripStart_ + count);
     StripPoint* out = stripPoints_.data() + stripStart_;
     size_t kept = 0;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (size_t i = 0; i < count; ++i) {
         const StripPoint& p = points[i];
-        kept += saneStripPoint(p.x, p.y, p.halfWidth, p.alpha, out[kept]) ? 1 : 0;
+        StripPoint& q = out[kept];
+        if (!saneStripPoint(p.x, p.y, p.halfWidth, p.alpha, q)) continue;
+        ++kept;
+        x0 = std::min(x0, q.x - q.halfWidth);
+        y0 = std::min(y0, q.y - q.halfWidth);
+        x1 = std::max(x1, q.x + q.halfWidth);
+        y1 = std::max(y1, q.y + q.halfWidth);
     }
     stripPoints_.resize(stripStart_ + kept);
-    endStrip(color, style, blend);
+    finishStrip(x0, y0, x1, y1, color, style, blend);
 }
 
 std::pair<float, float> stripNormalAt(const StripPoint* p, uint32_t n, uint32_t i) {
@@ -210,7 +224,6 @@ std::pair<float, float> stripNormalAt(const StripPoint* p, uint32_t n, uint32_t 
 }
 
 void DrawList::endStrip(Color color, StripStyle style, Blend blend) {
-    size_t count = stripPoints_.size() - stripStart_;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (size_t i = stripStart_; i < stripPoints_.size(); ++i) {
         const StripPoint& p = stripPoints_[i];
@@ -219,6 +232,12 @@ void DrawList::endStrip(Color color, StripStyle style, Blend blend) {
         x1 = std::max(x1, p.x + p.halfWidth);
         y1 = std::max(y1, p.y + p.halfWidth);
     }
+    finishStrip(x0, y0, x1, y1, color, style, blend);
+}
+
+void DrawList::finishStrip(float x0, float y0, float x1, float y1, Color color, StripStyle style,
+                           Blend blend) {
+    size_t count = stripPoints_.size() - stripStart_;
     IRect b = count >= 2 && color.a > 0 && std::isfinite(color.a)
                   ? pixelsCovered(x0 - 1, y0 - 1, x1 + 1, y1 + 1).intersect(clip_)
                   : IRect{};

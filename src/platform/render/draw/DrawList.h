@@ -133,6 +133,9 @@ public:
 
 private:
     DrawCommand& push(DrawCommand::Kind kind, IRect bounds, Blend blend);
+    // Ends the strip begun last, whose points' reach is x0..x1, y0..y1.
+    void finishStrip(float x0, float y0, float x1, float y1, Color color, StripStyle style,
+                     Blend blend);
 
     int width_ = 0, height_ = 0;
     IRect clip_;

@@ -645,9 +645,13 @@ size_t WorldPass::simplifyTrail(TrailSpot* spots, size_t n) {
         Vec2 chord = c - a;
         float len = chord.length();
         if (len <= 40.0f) {
-            float off =
-                len > 1e-4f ? std::fabs(chord.x * (b.y - a.y) - chord.y * (b.x - a.x)) / len : 0;
-            if (off <= 0.5f) continue;
+            // Off the chord by at most half a pixel: |cross| / len, rounded to a float, is at
+            // most 0.5 exactly when |cross| <= len * (0.5 + 2^-25) (halfway to the next float
+            // rounds down to 0.5), a product that is exact in double: no division needed.
+            float cross = std::fabs(chord.x * (b.y - a.y) - chord.y * (b.x - a.x));
+            if (!(len > 1e-4f) ||
+                static_cast<double>(cross) <= static_cast<double>(len) * (0.5 + 0x1p-25))
+                continue;
         }
         spots[kept] = spots[i];
         ++kept;
