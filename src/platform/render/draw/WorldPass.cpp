@@ -89,10 +89,10 @@ float roundedf(float v) {
     if (!(std::fabs(v) < 1e9f)) return std::round(v);
     return std::copysign(static_cast<float>(roundHalfAway(v)), v);
 }
-// A slot of the frame's shortcut tables (64 slots) for a hash whose low bits may be all alike
-// (addresses of objects of one size): the top bits of a multiplicative mix.
+// A slot of the frame's shortcut tables (256 slots) for a hash whose low bits may be all
+// alike (addresses of objects of one size): the top bits of a multiplicative mix.
 size_t frameSlot(size_t hash) {
-    return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 58);
+    return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 56);
 }
 // What Vec2::length() takes the root of.
 float squaredLength(Vec2 v) {
@@ -290,6 +290,7 @@ std::shared_ptr<const PixelImage> WorldPass::sprite(ArtKind kind, const Material
                                                     int phase) {
     // Within one frame nothing changes a material and none goes away: a picture found in
     // this frame is found again by address alone.
+    static_assert(kFrameSlots == 256, "frameSlot() gives 8 bits");
     const MemoKey key{&mat, w, h, phase, kind};
     FrameSprite& seen = frameSprites_[frameSlot(MemoHash()(key))];
     if (seen.image && seen.key == key) return seen.image;

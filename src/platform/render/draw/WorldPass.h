@@ -133,17 +133,18 @@ private:
     };
     std::unordered_map<PainterKey, PainterMemo, PainterHash> painters_;
     // The pictures and painters found in the frame being recorded, by material address.
+    static constexpr size_t kFrameSlots = 256;  // frameSlot() in the .cpp picks one
     struct FrameSprite {
         MemoKey key;
         std::shared_ptr<const PixelImage> image;
     };
-    std::array<FrameSprite, 64> frameSprites_{};  // slots: frameSlot() in the .cpp
+    std::array<FrameSprite, kFrameSlots> frameSprites_{};
     struct FramePainter {
         const Material* material = nullptr;
         ArtKind kind = ArtKind::Ball;
         const art::Painter* painter = nullptr;
     };
-    std::array<FramePainter, 64> framePainters_{};
+    std::array<FramePainter, kFrameSlots> framePainters_{};
     std::vector<GameObject*> stack_;
     // Scratch for lines and trails, kept between frames.
     std::vector<Vec2> points_;
