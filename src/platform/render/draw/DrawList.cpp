@@ -22,7 +22,7 @@ bool finite(float a, float b, float c, float d) {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 // std::round without a library call where the fraction is exact (well inside the range).
-float nearestWhole(float v) {
+inline float nearestWhole(float v) {
     if (!(std::fabs(v) < 1e7f)) return std::round(v);
     auto whole = static_cast<float>(static_cast<int32_t>(v));
     float f = v - whole;
@@ -204,7 +204,15 @@ void DrawList::strip(const StripPoint* points, size_t count, Color color, StripS
     for (size_t i = 0; i < count; ++i) {
         const StripPoint& p = points[i];
         StripPoint& q = out[kept];
-        if (!saneStripPoint(p.x, p.y, p.halfWidth, p.alpha, q)) continue;
+        // A point already in range is kept as it is (what the checks below would make of it;
+        // a zero width goes through them, which turn -0 into 0).
+        const bool inRange = std::isfinite(p.x) && std::isfinite(p.y) && p.halfWidth > 0 &&
+                             p.halfWidth <= 1e6f && p.alpha >= 0 && p.alpha <= 1;
+        if (inRange) {
+            q = p;
+        } else if (!saneStripPoint(p.x, p.y, p.halfWidth, p.alpha, q)) {
+            continue;
+        }
         ++kept;
         x0 = std::min(x0, q.x - q.halfWidth);
         y0 = std::min(y0, q.y - q.halfWidth);
