@@ -109,7 +109,8 @@ uint32_t hash32(uint32_t x) {
 
 }  // namespace
 
-void WorldPass::add(Kind kind, Component* c, float depth, int order, int rank) {
+void WorldPass::add(Kind kind, Component* c, float depth, int order, int rank,
+                    const Placement& where) {
     // Both keys compare as unsigned numbers: the distance with its sign bit turned over and
     // then inverted (far first); the sorting order with its sign bit turned over, the rank
     // (0 to 6) and the place in the walk below it.
@@ -120,7 +121,7 @@ void WorldPass::add(Kind kind, Component* c, float depth, int order, int rank) {
     key.then = (static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u) << 32) |
                (static_cast<uint64_t>(rank) << kPlaceBits) | static_cast<uint64_t>(items_.size());
     keys_.push_back(key);
-    items_.push_back({kind, c});
+    items_.push_back({kind, c, where});
 }
 
 float WorldPass::lineDepth(const LineRenderer& line, const ViewMapping& view) {
@@ -151,12 +152,13 @@ void WorldPass::collect(GameObject* root, const ViewMapping& view) {
         Transform* t = go->transform();
         for (size_t i = t->childCount(); i-- > 0;) stack_.push_back(t->child(i)->gameObject());
         bool projected = false, visible = false;
-        float depth = 0;
+        Placement here;
+        float& depth = here.depth;
         auto depthHere = [&] {
             if (!projected) {
                 projected = true;
-                Vec2 s;
-                visible = view.project(t->position(), s, depth);
+                here.at = t->position();
+                visible = view.project(here.at, here.screen, here.depth);
             }
             return visible;
         };
@@ -168,26 +170,27 @@ void WorldPass::collect(GameObject* root, const ViewMapping& view) {
                     auto* mesh = static_cast<MeshRenderer*>(c);
                     bool flat =
                         mesh->shape() == MeshShape::Disc || mesh->shape() == MeshShape::Quad;
-                    if (depthHere()) add(Kind::Mesh, c, depth, mesh->sortingOrder(), flat ? 0 : 4);
+                    if (depthHere())
+                        add(Kind::Mesh, c, depth, mesh->sortingOrder(), flat ? 0 : 4, here);
                     break;
                 }
                 case Kind::Trail:
-                    if (depthHere()) add(Kind::Trail, c, depth, 0, 1);
+                    if (depthHere()) add(Kind::Trail, c, depth, 0, 1, here);
                     break;
                 case Kind::Line: {
                     float d = lineDepth(*static_cast<LineRenderer*>(c), view);
-                    if (d > 0) add(Kind::Line, c, d, 0, 2);
+                    if (d > 0) add(Kind::Line, c, d, 0, 2, Placement{});
                     break;
                 }
                 case Kind::Glow:
-                    if (depthHere()) add(Kind::Glow, c, depth, 0, 3);
+                    if (depthHere()) add(Kind::Glow, c, depth, 0, 3, here);
                     break;
                 case Kind::Particles:
                     if (static_cast<ParticleSystem*>(c)->isPlaying() && depthHere())
-                        add(Kind::Particles, c, depth, 0, 5);
+                        add(Kind::Particles, c, depth, 0, 5, here);
                     break;
                 case Kind::Text:
-                    if (depthHere()) add(Kind::Text, c, depth, 0, 6);
+                    if (depthHere()) add(Kind::Text, c, depth, 0, 6, here);
                     break;
                 case Kind::None:
                     break;
@@ -244,22 +247,22 @@ void WorldPass::record(DrawList& list, const ViewMapping& view) {
         Component* c = item.component;
         switch (item.kind) {
             case Kind::Mesh:
-                drawMesh(static_cast<MeshRenderer&>(*c));
+                drawMesh(static_cast<MeshRenderer&>(*c), item.where);
                 break;
             case Kind::Trail:
-                drawTrail(static_cast<TrailRenderer&>(*c));
+                drawTrail(static_cast<TrailRenderer&>(*c), item.where);
                 break;
             case Kind::Line:
                 drawLine(static_cast<LineRenderer&>(*c));
                 break;
             case Kind::Glow:
-                drawGlow(static_cast<Glow&>(*c));
+                drawGlow(static_cast<Glow&>(*c), item.where);
                 break;
             case Kind::Particles:
                 drawParticles(static_cast<ParticleSystem&>(*c));
                 break;
             case Kind::Text:
-                drawText(static_cast<TextMesh&>(*c));
+                drawText(static_cast<TextMesh&>(*c), item.where);
                 break;
             case Kind::None:
                 break;
@@ -340,13 +343,12 @@ int WorldPass::phaseFor(const art::DrawHints& hints, const Material& mat) const 
     return 0;
 }
 
-void WorldPass::drawMesh(MeshRenderer& mesh) {
+void WorldPass::drawMesh(MeshRenderer& mesh, const Placement& where) {
     const Material& mat = mesh.sharedMaterial() ? *mesh.sharedMaterial() : defaultMaterial();
     Transform* t = mesh.transform();
-    Vec3 pos = t->position(), scl = t->lossyScale();
-    Vec2 c;
-    float depth;
-    if (!view_->project(pos, c, depth)) return;
+    const Vec3 pos = where.at, scl = t->lossyScale();
+    const Vec2 c = where.screen;
+    const float depth = where.depth;
     float ppu = view_->pixelsPerUnit(depth);
     Blend blend = mat.additive ? Blend::Additive : Blend::Normal;
     Color fade = Color::white().withAlpha(mat.color.a);
@@ -575,7 +577,7 @@ void WorldPass::strokeLine(const art::LineLook& look, Color color, float scroll)
     }
 }
 
-void WorldPass::drawTrail(TrailRenderer& trail) {
+void WorldPass::drawTrail(TrailRenderer& trail, const Placement& where) {
     const auto& pts = trail.points();
     if (pts.empty()) return;
     float life = trail.time() > 1e-4f ? trail.time() : 1.0f;
@@ -600,7 +602,7 @@ void WorldPass::drawTrail(TrailRenderer& trail) {
     };
     const TrailPoint* recordedPoints = pts.data();
     for (size_t i = 0; i < recorded; ++i) visit(recordedPoints[i].position, i);
-    if (total > recorded) visit(trail.transform()->position(), recorded);
+    if (total > recorded) spot[n++] = {where.screen, where.depth, static_cast<uint32_t>(recorded)};
     // Points closer than a few pixels add nothing to a soft streak but cost: the fresher of
     // two points on one spot gives the width and the opacity. (Squares compare as their
     // roots do: a root under 3 is a square under 9.)
@@ -663,12 +665,11 @@ size_t WorldPass::simplifyTrail(TrailSpot* spots, size_t n) {
 
 // --- texts, bursts, glows ---------------------------------------------------------------------
 
-void WorldPass::drawText(TextMesh& text) {
+void WorldPass::drawText(TextMesh& text, const Placement& where) {
     if (text.text().empty() || text.color().a <= 0) return;
     Transform* t = text.transform();
-    Vec2 p;
-    float depth;
-    if (!view_->project(t->position(), p, depth)) return;
+    const Vec2 p = where.screen;
+    const float depth = where.depth;
     TextStyle style;
     style.pixels = text.fontSize() * std::fabs(t->lossyScale().y) * view_->pixelsPerUnit(depth);
     style.bold = text.bold();
@@ -710,13 +711,12 @@ void WorldPass::drawParticles(ParticleSystem& ps) {
     }
 }
 
-void WorldPass::drawGlow(Glow& glow) {
+void WorldPass::drawGlow(Glow& glow, const Placement& where) {
     Color c = glow.color();
     float intensity = glow.intensity();
     if (c.a <= 0 || intensity <= 0) return;
-    Vec2 p;
-    float depth;
-    if (!view_->project(glow.transform()->position(), p, depth)) return;
+    const Vec2 p = where.screen;
+    const float depth = where.depth;
     float radius = glow.radius() * view_->pixelsPerUnit(depth);
     int size = static_cast<int>(roundHalfAway(radius * 2));
     if (size < 2) return;

@@ -45,10 +45,18 @@ public:
 
 private:
     enum class Kind : uint8_t { Mesh, Trail, Line, Glow, Particles, Text, None };
+    // Where the walk found an object: its world position, and where that lands (output
+    // pixel, distance along the view). The drawing uses it rather than asking again.
+    struct Placement {
+        Vec3 at;
+        Vec2 screen;
+        float depth = 0;
+    };
     // What to draw.
     struct Item {
         Kind kind = Kind::Mesh;
         Component* component = nullptr;
+        Placement where;  // not for lines, which have no single place
     };
     // Where it goes in the painter's order: by `far`, then by `then`.
     static constexpr int kPlaceBits = 29;
@@ -60,7 +68,7 @@ private:
     Kind classify(Component& c);
     void collectScene(int scene, const ViewMapping& view);
     void collect(GameObject* root, const ViewMapping& view);
-    void add(Kind kind, Component* c, float depth, int order, int rank);
+    void add(Kind kind, Component* c, float depth, int order, int rank, const Placement& where);
     float lineDepth(const LineRenderer& line, const ViewMapping& view);
 
     std::shared_ptr<const PixelImage> sprite(ArtKind kind, const Material& mat, int w, int h,
@@ -69,9 +77,9 @@ private:
     const art::Painter* painterOf(ArtKind kind, const Material& mat);
     // The step of a scrolling look, as its hints say.
     int phaseFor(const art::DrawHints& hints, const Material& mat) const;
-    void drawMesh(MeshRenderer& mesh);
+    void drawMesh(MeshRenderer& mesh, const Placement& where);
     void drawLine(LineRenderer& line);
-    void drawTrail(TrailRenderer& trail);
+    void drawTrail(TrailRenderer& trail, const Placement& where);
     // A point of a trail where it lands: output pixel, distance along the view, and which
     // point gives its width and opacity (the trail's own points, then its object's position).
     struct TrailSpot {
@@ -81,9 +89,9 @@ private:
     };
     // Thins a trail's points in place; the number kept.
     static size_t simplifyTrail(TrailSpot* spots, size_t count);
-    void drawText(TextMesh& text);
+    void drawText(TextMesh& text, const Placement& where);
     void drawParticles(ParticleSystem& ps);
-    void drawGlow(Glow& glow);
+    void drawGlow(Glow& glow, const Placement& where);
     // The line through points_ / widths_ (output pixels), smoothed, in `look`.
     void strokeLine(const art::LineLook& look, Color color, float scroll);
 
