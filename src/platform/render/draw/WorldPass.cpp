@@ -283,10 +283,12 @@ void WorldPass::collectScene(SceneId scene, const ViewMapping& view) {
 // --- meshes ----------------------------------------------------------------------------------
 
 size_t WorldPass::MemoHash::operator()(const MemoKey& k) const {
-    size_t h = std::hash<const void*>()(k.material);
-    h ^= (static_cast<size_t>(k.width) * 0x9e3779b1u) ^ (static_cast<size_t>(k.height) << 20) ^
-         (static_cast<size_t>(k.phase) << 40) ^ (static_cast<size_t>(k.kind) << 56);
-    return h;
+    // Mixed in 64 bits, so that a 32-bit size_t (WebAssembly) hashes alike and shifts no
+    // further than its width.
+    uint64_t h = std::hash<const void*>()(k.material);
+    h ^= (static_cast<uint64_t>(k.width) * 0x9e3779b1u) ^ (static_cast<uint64_t>(k.height) << 20) ^
+         (static_cast<uint64_t>(k.phase) << 40) ^ (static_cast<uint64_t>(k.kind) << 56);
+    return static_cast<size_t>(h ^ (h >> 32));
 }
 
 std::shared_ptr<const PixelImage> WorldPass::sprite(ArtKind kind, const Material& mat, int w, int h,
