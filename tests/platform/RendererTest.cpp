@@ -36,6 +36,7 @@
 #include "pb/ui/Text.h"
 #include "pb/ui/TextAnimator.h"
 #include "platform/core/HeapCounter.h"
+#include "platform/render/draw/WorldPass.h"
 
 namespace pb {
 namespace {
@@ -761,6 +762,71 @@ TEST_F(Drawing, ABusyFrameRecordedAgainTakesNoNewMemory) {
         EXPECT_EQ(heap::inUse(), before) << "frame " << f;
         EXPECT_GT(commands, 120u);
     }
+}
+
+MeshRenderer* disc(Engine& engine, const char* look, float size) {
+    GameObject* go = engine.createObject("Disc");
+    go->transform()->setLocalScale(Vec3::one() * size);
+    auto* mesh = go->addComponent<MeshRenderer>();
+    mesh->setShape(MeshShape::Disc);
+    mesh->setSharedMaterial(Material::make("Disc", Color::white(), look));
+    return mesh;
+}
+
+TEST_F(Drawing, ATurningDiscIsOnePictureDrawnTurned) {
+    // Red on the left half, blue on the right; a quarter turn a second, clockwise.
+    art::DrawHints hints;
+    hints.turnsPerSecond = 0.25f;
+    art::registerPainter(
+        ArtKind::Disc, "halves",
+        [](const art::PaintRequest& r) {
+            PixelImage img(r.width, r.height);
+            for (int y = 0; y < r.height; ++y)
+                for (int x = 0; x < r.width; ++x)
+                    img.pixels[static_cast<size_t>(y * r.width + x)] = premultipliedPixel(
+                        x < r.width / 2 ? Color{0.9f, 0.1f, 0.1f} : Color{0.1f, 0.1f, 0.9f});
+            return img;
+        },
+        hints);
+    disc(engine, "halves", 4);
+    OffscreenRenderer out(540, 960);
+    auto colourAt = [&](Vec3 world) {
+        int x = 0, y = 0;
+        outputOf(world, out, x, y);
+        return out.pixel(x, y);
+    };
+    auto isRed = [](Color c) { return c.r > c.b + 0.5f; };
+    auto isBlue = [](Color c) { return c.b > c.r + 0.5f; };
+    ASSERT_TRUE(out.render());
+    EXPECT_TRUE(isRed(colourAt({-1, 0, 0})));
+    EXPECT_TRUE(isBlue(colourAt({1, 0, 0})));
+    const size_t pictures = out.renderer().art().count();
+
+    while (engine.time().time() < 1.0) engine.frame(kFrame);
+    ASSERT_TRUE(out.render());
+    // A quarter turn clockwise later the red half is on top.
+    EXPECT_TRUE(isRed(colourAt({0, 1, 0}))) << describe(colourAt({0, 1, 0}));
+    EXPECT_TRUE(isBlue(colourAt({0, -1, 0}))) << describe(colourAt({0, -1, 0}));
+    EXPECT_EQ(out.renderer().art().count(), pictures) << "no picture painted for the turn";
+}
+
+TEST_F(Drawing, AHugeDiscIsPaintedAtTheLargestSizeAndStretched) {
+    // Five times the screen's width: painted once at the largest size, and still covering it.
+    art::registerPainter(ArtKind::Disc, "plate", [](const art::PaintRequest& r) {
+        return art::plainDisc(r.width, {0.1f, 0.8f, 0.2f}, 0);
+    });
+    disc(engine, "plate", 60);
+    OffscreenRenderer out(540, 960);
+    ASSERT_TRUE(out.render());
+    const Color centre = out.pixel(270, 480);
+    EXPECT_GT(centre.g, centre.r + 0.4f) << describe(centre);
+    EXPECT_LE(out.renderer().art().bytes(), size_t{4} << 20);
+    bool stretched = false;
+    for (const DrawCommand& c : out.renderer().record().commands())
+        if (c.kind == DrawCommand::Kind::Blit && c.image &&
+            c.image->width == WorldPass::kLargestDisc && c.x1 - c.x0 > 2 * WorldPass::kLargestDisc)
+            stretched = true;
+    EXPECT_TRUE(stretched);
 }
 
 TEST(DrawList, AWholeStripIsTheSameAsOneGivenPointByPoint) {

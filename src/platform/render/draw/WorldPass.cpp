@@ -380,8 +380,32 @@ void WorldPass::drawMesh(MeshRenderer& mesh, const Placement& where) {
             float s = static_cast<float>(size);
             if (outside(*list_, x0, y0, x0 + s, y0 + s)) return;
             int phase = phaseFor(hints, mat);
-            list_->blit(sprite(ArtKind::Disc, mat, size, size, phase), x0, y0, x0 + s, y0 + s, fade,
-                        blend);
+            const int painted = std::min(size, kLargestDisc);
+            auto picture = sprite(ArtKind::Disc, mat, painted, painted, phase);
+            if (hints.turnsPerSecond != 0 && picture) {
+                const double turn =
+                    std::fmod(time_ * static_cast<double>(hints.turnsPerSecond), 1.0);
+                const float a = static_cast<float>(turn * 2.0 * static_cast<double>(kPi));
+                // The square's corners turned about its centre (screen rows run down, so a
+                // growing angle turns clockwise).
+                const float half = s * 0.5f, cx = x0 + half, cy = y0 + half;
+                const float ca = std::cos(a) * half, sa = std::sin(a) * half;
+                auto corner = [&](float u, float v) {
+                    return Vec2{cx + ca * u - sa * v, cy + sa * u + ca * v};
+                };
+                const Vec2 q[4] = {corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1)};
+                const float ps = static_cast<float>(painted);
+                list_->beginTriangles();
+                list_->vertex(q[0].x, q[0].y, fade, 0, 0);
+                list_->vertex(q[1].x, q[1].y, fade, ps, 0);
+                list_->vertex(q[2].x, q[2].y, fade, ps, ps);
+                list_->vertex(q[0].x, q[0].y, fade, 0, 0);
+                list_->vertex(q[2].x, q[2].y, fade, ps, ps);
+                list_->vertex(q[3].x, q[3].y, fade, 0, ps);
+                list_->endTriangles(picture, blend, true);
+            } else {
+                list_->blit(std::move(picture), x0, y0, x0 + s, y0 + s, fade, blend);
+            }
             if (const auto& mark = hints.rimMark) {
                 // The mark turns with the object about the view axis.
                 float a = t->rotation().planarAngleDegrees() * kDeg2Rad;

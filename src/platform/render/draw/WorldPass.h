@@ -40,6 +40,11 @@ struct LineLook;
 
 class WorldPass {
 public:
+    // Discs wider than this are painted at this width and drawn stretched: a ring that grows
+    // past the screen in an animation then costs one picture of 4 MiB at most, painted once,
+    // instead of a picture of tens of MiB painted in the middle of a frame.
+    static constexpr int kLargestDisc = 1024;
+
     WorldPass(Art& art, TextCache& text) : art_(art), text_(text) {}
     void record(DrawList& list, const ViewMapping& view);
 
