@@ -5,6 +5,7 @@
 #include <emscripten/emscripten.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,10 @@ struct RemoteCase {
     size_t logLines;
 };
 
+void PrintTo(const RemoteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PageRemoteConfig : public PageBridge, public ::testing::WithParamInterface<RemoteCase> {};
 
 TEST_P(PageRemoteConfig, TheRemoteValuesAreThoseThePageFetched) {
@@ -238,6 +243,10 @@ struct LocaleCase {
     const char* separator;
     size_t logLines;
 };
+
+void PrintTo(const LocaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PageLocale : public PageBridge, public ::testing::WithParamInterface<LocaleCase> {};
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ struct DamagedCase {
 std::string nested(int depth) {
     return R"({"version":1,"values":{"k":)" + std::string(depth, '[') + std::string(depth, ']') +
            "}}";
+}
+
+void PrintTo(const DamagedCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 class DamagedSnapshot : public ::testing::TestWithParam<DamagedCase> {};
