@@ -186,6 +186,24 @@ TEST(EventLog, WritesNamesThatAreNotValidText) {
     EXPECT_FALSE(nlohmann::json::parse(lines[0], nullptr, false).is_discarded());
 }
 
+TEST(EventLog, HandsEveryLineToItsSinkAsTheFileHasIt) {
+    TempDir dir;
+    std::vector<std::string> onDisk, inMemory;
+    {
+        EventLog log(dir.str());
+        log.setLineSink([&](const std::string& line) { onDisk.push_back(line); });
+        log.record("ads", "init", {{"key_length", 9}});
+        log.record("social", "activate_app");
+        EventLog memoryOnly;
+        memoryOnly.setLineSink([&](const std::string& line) { inMemory.push_back(line); });
+        memoryOnly.recordWithLevel("level-analytics", "level_started", 4);
+    }
+    EXPECT_EQ(onDisk, EventLog::readLines(dir.str()));
+    ASSERT_EQ(inMemory.size(), 1u);
+    EXPECT_EQ(inMemory[0], R"({"run":1,"t":0.0,"service":"level-analytics",)"
+                           R"("event":"level_started","level":4,"params":{}})");
+}
+
 TEST(EventLog, ReadsNoLinesFromAnEmptyFolder) {
     TempDir dir;
     EXPECT_TRUE(EventLog::readLines(dir.str()).empty());

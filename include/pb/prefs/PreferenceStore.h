@@ -1,5 +1,6 @@
 // The preference store: integers and strings by key, kept in memory and persisted to one
-// file (SQLite on the desktop) by a write-behind flush.
+// file (SQLite on the desktop; on the web one snapshot in the browser's storage, replaced whole
+// at each flush) by a write-behind flush.
 //
 // Reads never touch the disk. A write of an unchanged value costs one map lookup. A flush
 // writes every change since the previous flush in one transaction, so a crash at any moment

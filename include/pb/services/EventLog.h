@@ -40,6 +40,9 @@ public:
     // worker thread of a service, so they must be safe to call from any thread.
     void setClock(std::function<double()> gameTime);
     void setLevelSource(std::function<int()> level);
+    // Every line recorded from now on is also handed to `sink` (the web's console and page),
+    // as it is written to the file; the sink runs while the log is locked and must not record.
+    void setLineSink(std::function<void(const std::string& line)> sink);
 
     // `params` is an object (null counts as an empty object). The line reaches the file before
     // record returns.
@@ -66,6 +69,7 @@ private:
     std::vector<ServiceEvent> events_;
     std::function<double()> clock_;
     std::function<int()> level_;
+    std::function<void(const std::string&)> lineSink_;
     std::string path_;
     std::ofstream file_;
     int run_ = 1;

@@ -125,6 +125,11 @@ void EventLog::setLevelSource(std::function<int()> level) {
     level_ = std::move(level);
 }
 
+void EventLog::setLineSink(std::function<void(const std::string&)> sink) {
+    std::lock_guard lock(mutex_);
+    lineSink_ = std::move(sink);
+}
+
 void EventLog::record(std::string_view service, std::string_view event, nlohmann::json params) {
     std::function<int()> level;
     {
@@ -152,7 +157,7 @@ void EventLog::recordWithLevel(std::string_view service, std::string_view event,
 
     std::lock_guard lock(mutex_);
     e.run = run_;
-    if (file_.is_open()) {
+    if (file_.is_open() || lineSink_) {
         nlohmann::ordered_json line;
         line["run"] = e.run;
         line["t"] = e.t;
@@ -160,13 +165,17 @@ void EventLog::recordWithLevel(std::string_view service, std::string_view event,
         line["event"] = e.event;
         line["level"] = e.level;
         line["params"] = e.params;
-        file_ << dumpLenient(line) << '\n';
-        file_.flush();
-        if (!file_) {
-            log::warn("event log: writing " + path_ +
-                      " failed; the further events of this run are kept in memory only");
-            file_.close();
+        const std::string text = dumpLenient(line);
+        if (file_.is_open()) {
+            file_ << text << '\n';
+            file_.flush();
+            if (!file_) {
+                log::warn("event log: writing " + path_ +
+                          " failed; the further events of this run are kept in memory only");
+                file_.close();
+            }
         }
+        if (lineSink_) lineSink_(text);
     }
     events_.push_back(std::move(e));
 }

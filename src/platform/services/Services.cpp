@@ -5,6 +5,7 @@
 
 #include "pb/core/Engine.h"
 #include "pb/core/Log.h"
+#include "platform/services/PlatformServices.h"
 
 namespace pb {
 
@@ -67,6 +68,7 @@ std::unique_ptr<Services> createServices(const EngineConfig& config) {
     s->social = std::make_unique<LocalSocial>(*s->events);
     s->review = std::make_unique<LocalReview>(*s->events);
     s->haptics = std::make_unique<LocalHaptics>();
+    connectPlatformServices(*s, config);
     return s;
 }
 

@@ -1,57 +1,68 @@
-// The web's preference files, for now snapshots in the module's memory, one per path: each
-// flush lands in its snapshot as one unit, exactly as the desktop's file takes it, and a store
-// opened on the same path later reads it back. Saving the snapshots in the browser's storage,
-// and reading them from there at start, is still to come; until then nothing outlives the page.
-#include <map>
-#include <memory>
+// The web's preference files: each store one snapshot in the browser's storage (BrowserStorage)
+// under "pinbounce:<path>", replaced whole at every flush (SnapshotPrefsFile), so that closing
+// the page at any moment leaves the previous or the next flushed state and never half a wipe.
+// Where the page has no storage (node) the snapshots live in its memory.
+//
+// The page reaches the running game's store through two exported calls (page.js):
+// pinbounce.prefs() and pinbounce.flush(), the latter also when the page is hidden or closed.
+#include <emscripten/emscripten.h>
+
 #include <string>
 
+#include "pb/core/Engine.h"
 #include "pb/core/Log.h"
+#include "pb/services/Services.h"
+#include "platform/backends/web/BrowserStorage.h"
+#include "platform/backends/web/PageBridge.h"
 #include "platform/prefs/PrefsFile.h"
+#include "platform/prefs/PrefsSnapshot.h"
+#include "platform/prefs/SnapshotPrefsFile.h"
 
 namespace pb::prefstore {
 
-namespace {
-
-// Every snapshot of this page, by path. The web build has no threads.
-std::map<std::string, Values>& snapshots() {
-    static std::map<std::string, Values> all;
-    return all;
-}
-
-class WebPrefsFile final : public File {
-public:
-    explicit WebPrefsFile(std::string path) : path_(std::move(path)) {}
-
-    Written write(bool cleared, const Changes& changes, const Values& values,
-                  std::string&) override {
-        Values& snapshot = snapshots()[path_];
-        if (cleared) snapshot.clear();
-        for (const auto& [key, deleted] : changes) {
-            if (deleted) {
-                snapshot.erase(key);
-            } else if (const auto it = values.find(key); it != values.end()) {
-                snapshot.insert_or_assign(key, it->second);
-            }
-        }
-        return Written::Yes;
-    }
-
-private:
-    std::string path_;
-};
-
-}  // namespace
-
 Opened openPrefsFile(const std::string& path, PreferenceStore::Access access, Values& values) {
-    if (const auto it = snapshots().find(path); it != snapshots().end()) values = it->second;
-    if (access == PreferenceStore::Access::ReadOnly) return {};
+    web::BrowserStorage& storage = web::BrowserStorage::page();
     static bool told = false;
-    if (!told) {
-        log::info("preferences: kept in this page's memory; the browser's storage is not used yet");
+    if (!told && access == PreferenceStore::Access::ReadWrite) {
+        log::info(storage.inBrowser()
+                      ? "preferences: saved in the browser's storage"
+                      : "preferences: no browser storage here; kept in this page's memory");
         told = true;
     }
-    return Opened{std::make_unique<WebPrefsFile>(path)};
+    return SnapshotPrefsFile::open(storage, "pinbounce:" + path, access, values);
 }
 
 }  // namespace pb::prefstore
+
+namespace {
+
+pb::PreferenceStore* runningStore() {
+    pb::Engine* engine = pb::Engine::current();
+    return engine ? engine->services().prefs.get() : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+// pinbounce.flush(): the page is hidden or closed, or a test asks.
+EMSCRIPTEN_KEEPALIVE void pb_web_flush_prefs() {
+    if (pb::PreferenceStore* store = runningStore()) store->flush();
+}
+
+// pinbounce.prefs(): the running store's values, as a snapshot text handed to the page.
+EMSCRIPTEN_KEEPALIVE void pb_web_prefs_json() {
+    pb::PreferenceStore* store = runningStore();
+    if (!store) return;
+    pb::prefstore::Values values;
+    for (const std::string& key : store->keys()) {
+        // A key holds an integer when both defaults of an integer read give the same value.
+        if (store->getInt(key, 0) == store->getInt(key, 1)) {
+            values.emplace(key, pb::prefstore::Value(store->getInt(key)));
+        } else {
+            values.emplace(key, pb::prefstore::Value(store->getString(key)));
+        }
+    }
+    pb_page_take_prefs(pb::prefstore::encodeSnapshot(values).c_str());
+}
+}

@@ -1,0 +1,54 @@
+// Runs before the game's module starts (--pre-js): the page's side of the runtime, as
+// `window.pinbounce` in a browser and `globalThis.pinbounce` under node.
+//
+//   pinbounce.events()  the service events recorded so far, one JSON text each
+//   pinbounce.prefs()   the running game's preference store as an object of its values
+//                       (null before the game has opened it)
+//   pinbounce.flush()   writes the store's pending changes to the browser's storage now
+//
+// In a browser it also fetches remote-config.json from beside the page before the game starts
+// (the remote values; without it every value takes its default) and flushes the store when
+// the page is hidden or closed.
+(function () {
+  var ns = (globalThis.pinbounce = globalThis.pinbounce || {});
+  ns.eventLines = ns.eventLines || [];
+  ns.memoryStorage = ns.memoryStorage || new Map();
+  if (!('remoteConfigText' in ns)) ns.remoteConfigText = null;
+  ns.events = function () {
+    return ns.eventLines.slice();
+  };
+  ns.prefs = function () {
+    if (typeof Module === 'undefined' || !Module['_pb_web_prefs_json']) return null;
+    ns.reply = null;
+    Module['_pb_web_prefs_json']();
+    var text = ns.reply;
+    ns.reply = null;
+    return text === null ? null : JSON.parse(text).values;
+  };
+  ns.flush = function () {
+    if (typeof Module !== 'undefined' && Module['_pb_web_flush_prefs']) Module['_pb_web_flush_prefs']();
+  };
+
+  if (typeof window === 'undefined' || typeof document === 'undefined') return;
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') ns.flush();
+  });
+  window.addEventListener('pagehide', ns.flush);
+
+  if (typeof fetch !== 'function' || ns.remoteConfigText !== null) return;
+  var before = Module['preRun'] ? [].concat(Module['preRun']) : [];
+  Module['preRun'] = before.concat(function () {
+    addRunDependency('pinbounce-remote-config');
+    fetch('remote-config.json', { cache: 'no-cache' })
+      .then(function (response) {
+        return response.ok ? response.text() : null;
+      })
+      .catch(function () {
+        return null;
+      })
+      .then(function (text) {
+        ns.remoteConfigText = text;
+        removeRunDependency('pinbounce-remote-config');
+      });
+  });
+})();
