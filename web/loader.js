@@ -6,7 +6,6 @@
   'use strict';
   var statusLine = document.getElementById('status');
   var canvas = document.getElementById('canvas');
-  var started = performance.now();
 
   function say(text) {
     statusLine.textContent = text;
@@ -30,8 +29,10 @@
   function watchFirstFrame() {
     var s = window.pinbounce.status();
     if (s.open && s.frames > 0) {
-      window.pinbounce.firstFrameMs = performance.now() - started;
-      console.log('page: first frame after ' + Math.round(window.pinbounce.firstFrameMs) + ' ms');
+      // performance.now() counts from the navigation's start.
+      window.pinbounce.firstFrameMs = performance.now();
+      console.log('page: first frame ' + Math.round(window.pinbounce.firstFrameMs) +
+                  ' ms after navigation');
       say('');
       return;
     }

@@ -3,11 +3,12 @@
 // stay for as long as the page does.
 //
 // The page reads how the game is going through pinbounce_status() (the loader makes it
-// window.pinbounce.status()): a JSON object with the frames drawn, the frames of the last
+// window.pinbounce.status()): a JSON object with the frames run, the frames drawn in the last
 // second, the scene, game time, whether the tap-to-play overlay is still up, the ropes set, and
 // where the tutorial's first rope handle and its pin are on the canvas (CSS pixels from the top
 // left), for the page's own tests.
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 #include <nlohmann/json.hpp>
 
@@ -25,13 +26,13 @@
 #include "pb/core/Log.h"
 #include "pb/render/Camera.h"
 #include "pb/window/Window.h"
-#include "platform/backends/web/WebWindow.h"
 
 namespace {
 
 struct Game {
     pb::Engine engine{pb::EngineConfig{.dataDir = "/data"}};
     std::unique_ptr<pb::Window> window;
+    int64_t framesRun = 0;
     int framesLastSecond = 0;
     int64_t framesAtReport = 0;
 };
@@ -41,14 +42,16 @@ Game* game = nullptr;
 // A board point in CSS pixels of the canvas (top-left origin).
 std::optional<pb::Vec2> boardToCanvas(pb::Vec3 world) {
     const pb::Camera* camera = pb::Camera::main();
-    auto* window = game ? dynamic_cast<pb::WebWindow*>(game->window.get()) : nullptr;
-    if (!camera || !window) return std::nullopt;
+    double cssWidth = 0, cssHeight = 0;
+    if (!camera || emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) !=
+                       EMSCRIPTEN_RESULT_SUCCESS)
+        return std::nullopt;
     const pb::Vec3 screen = camera->worldToScreenPoint(world);
-    const float w = static_cast<float>(game->engine.screenWidth());
-    const float h = static_cast<float>(game->engine.screenHeight());
+    const double w = game->engine.screenWidth();
+    const double h = game->engine.screenHeight();
     if (w <= 0 || h <= 0) return std::nullopt;
-    const pb::Vec2 css = window->cssSize();
-    return pb::Vec2{screen.x * css.x / w, (h - screen.y) * css.y / h};
+    return pb::Vec2{static_cast<float>(screen.x * cssWidth / w),
+                    static_cast<float>((h - screen.y) * cssHeight / h)};
 }
 
 nlohmann::ordered_json point(std::optional<pb::Vec2> p) {
@@ -67,8 +70,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pinbounce_status() {
         return text.c_str();
     }
     pb::Engine& engine = game->engine;
-    auto* window = static_cast<pb::WebWindow*>(game->window.get());
-    s["frames"] = window->framesDrawn();
+    s["frames"] = game->framesRun;
     s["framesLastSecond"] = game->framesLastSecond;
     s["screen"] = {engine.screenWidth(), engine.screenHeight()};
     s["scene"] = engine.activeSceneName();
@@ -96,6 +98,10 @@ int main() {
     look.report = [](int64_t frames, double) {
         game->framesLastSecond = static_cast<int>(frames - game->framesAtReport);
         game->framesAtReport = frames;
+    };
+    look.beforeFrame = [](double) {
+        ++game->framesRun;
+        return true;
     };
     game->window = pb::openWindow(game->engine, look);
     if (!game->window->isOpen()) {
