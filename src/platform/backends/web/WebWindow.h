@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -47,8 +48,6 @@ public:
     void key(const std::string& name);
 
     int64_t framesDrawn() const { return framesDrawn_; }
-    // The canvas's size in CSS pixels, as last measured.
-    Vec2 cssSize() const { return css_; }
 
 private:
     // Measures the canvas and gives it and the engine the new pixel size when it changed.
