@@ -39,9 +39,9 @@ void discPictures() {
         const std::string look(name);
         if (look == "handle") hints.rimMark = kHandleNotch;
         if (look == "portal") {
-            // The swirl turns once every two seconds of game time.
-            hints.scroll = pb::art::Scroll::WithTime;
-            hints.phasesPerSecond = 16;
+            // The swirl's three arms come round once every two seconds of game time: the
+            // picture turns a third of a turn in that time.
+            hints.turnsPerSecond = 1.0f / 6.0f;
         }
         pb::art::registerPainter(
             ArtKind::Disc, look,

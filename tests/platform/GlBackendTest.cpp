@@ -139,6 +139,23 @@ TEST_F(GlBackendTest, PicturesThatDiedGiveTheirPageToNewOnes) {
     EXPECT_EQ(gl_->backend().counts().pages, 1u) << "each frame's pictures take the page back";
 }
 
+TEST_F(GlBackendTest, APictureLargerThanTheStagingArrivesWhole) {
+    // 520 x 900: its rows go to the driver in two bands; every row keeps its own colour.
+    constexpr int kWidth = 520, kHeight = 900;
+    static_assert(kWidth * kHeight * 4 > GlTextures::kStagingBytes);
+    auto img = std::make_shared<PixelImage>(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            img->pixels[static_cast<size_t>(y * kWidth + x)] = premultipliedPixel(
+                Color{static_cast<float>(y % 256) / 255.0f, static_cast<float>(y / 256) / 3.0f,
+                      static_cast<float>(x % 256) / 255.0f, 1});
+    DrawList list;
+    list.reset(kW, kH);
+    list.gradient(Color::black(), Color::black());
+    list.blit(img, 10, 30, 10 + kWidth, 30 + kHeight);
+    EXPECT_EQ(differing(rasterised(list), drawn(list)), 0);
+}
+
 TEST_F(GlBackendTest, MoreShapesThanOneBatchIndexesAllDraw) {
     // Four corners a fill: 20,000 of them pass the 65,536 vertices one batch can index.
     DrawList list;

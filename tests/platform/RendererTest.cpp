@@ -35,6 +35,8 @@
 #include "pb/ui/RectTransform.h"
 #include "pb/ui/Text.h"
 #include "pb/ui/TextAnimator.h"
+#include "platform/core/HeapCounter.h"
+#include "platform/render/draw/WorldPass.h"
 
 namespace pb {
 namespace {
@@ -696,6 +698,165 @@ TEST_F(Drawing, OnlyAChangedPictureIsDrawnAgain) {
     // A plain draw always draws, and counts as the last picture drawn.
     EXPECT_TRUE(renderer.draw());
     EXPECT_FALSE(renderer.drawIfChanged());
+}
+
+TEST_F(Drawing, AMaterialChangedOrReplacedBetweenFramesDrawsItsNewLook) {
+    // The renderer finds a picture again by the material's address within a frame; from one
+    // frame to the next a material may change, or go and leave its address to a new one.
+    OffscreenRenderer out(270, 480);
+    MeshRenderer* ball = sphere({0, 0, 0}, {0.9f, 0.1f, 0.1f}, 2.0f);
+    int x = 0, y = 0;
+    outputOf({0, 0, 0}, out, x, y);
+    auto drawn = [&] {
+        EXPECT_TRUE(out.render());
+        return out.pixel(x, y);
+    };
+    Color red = drawn();
+    EXPECT_GT(red.r, red.b + 0.3f) << describe(red);
+
+    ball->sharedMaterial()->color = {0.1f, 0.1f, 0.9f};
+    Color blue = drawn();
+    EXPECT_GT(blue.b, blue.r + 0.3f) << describe(blue);
+
+    // The old material goes; a new one of the same size is likely to take its address.
+    ball->setSharedMaterial(nullptr);
+    ball->setSharedMaterial(Material::make("Ball", {0.1f, 0.9f, 0.1f}));
+    Color green = drawn();
+    EXPECT_GT(green.g, green.r + 0.3f) << describe(green);
+    EXPECT_GT(green.g, green.b + 0.3f) << describe(green);
+}
+
+TEST_F(Drawing, ABusyFrameRecordedAgainTakesNoNewMemory) {
+    // Balls with trails, lines and texts: once the first frames have sized the draw list and
+    // the renderer's scratch, recording a frame allocates nothing, even as things move.
+    std::vector<Transform*> balls;
+    for (int i = 0; i < 60; ++i) {
+        MeshRenderer* mesh = sphere({-4.0f + 0.13f * static_cast<float>(i), 0, 0},
+                                    {0.9f, 0.2f + 0.01f * static_cast<float>(i % 7), 0.1f}, 0.4f);
+        mesh->gameObject()->addComponent<TrailRenderer>()->setWidth(0.2f);
+        balls.push_back(mesh->transform());
+    }
+    auto* line = engine.createObject("Rope")->addComponent<LineRenderer>();
+    line->setPositions({{-3, -3, 0}, {0, -3.5f, 0}, {3, -3, 0}});
+    line->setWidth(0.2f);
+    auto* text = engine.createObject("Earning")->addComponent<TextMesh>();
+    text->setText("+64");
+    OffscreenRenderer out(540, 960);
+    Renderer& renderer = out.renderer();
+    auto step = [&](int f) {
+        for (size_t i = 0; i < balls.size(); ++i)
+            balls[i]->setLocalPosition(
+                {-4.0f + 0.13f * static_cast<float>(i), 4.0f - 0.15f * static_cast<float>(f), 0});
+        engine.frame(kFrame);
+    };
+    for (int f = 0; f < 30; ++f) {  // full trails, every picture painted
+        step(f);
+        ASSERT_TRUE(out.render());
+    }
+    for (int f = 30; f < 35; ++f) {
+        step(f);
+        const size_t before = heap::inUse();
+        heap::resetPeak();
+        const size_t commands = renderer.record().commands().size();
+        EXPECT_EQ(heap::peak(), before) << "frame " << f;
+        EXPECT_EQ(heap::inUse(), before) << "frame " << f;
+        EXPECT_GT(commands, 120u);
+    }
+}
+
+MeshRenderer* disc(Engine& engine, const char* look, float size) {
+    GameObject* go = engine.createObject("Disc");
+    go->transform()->setLocalScale(Vec3::one() * size);
+    auto* mesh = go->addComponent<MeshRenderer>();
+    mesh->setShape(MeshShape::Disc);
+    mesh->setSharedMaterial(Material::make("Disc", Color::white(), look));
+    return mesh;
+}
+
+TEST_F(Drawing, ATurningDiscIsOnePictureDrawnTurned) {
+    // Red on the left half, blue on the right; a quarter turn a second, clockwise.
+    art::DrawHints hints;
+    hints.turnsPerSecond = 0.25f;
+    art::registerPainter(
+        ArtKind::Disc, "halves",
+        [](const art::PaintRequest& r) {
+            PixelImage img(r.width, r.height);
+            for (int y = 0; y < r.height; ++y)
+                for (int x = 0; x < r.width; ++x)
+                    img.pixels[static_cast<size_t>(y * r.width + x)] = premultipliedPixel(
+                        x < r.width / 2 ? Color{0.9f, 0.1f, 0.1f} : Color{0.1f, 0.1f, 0.9f});
+            return img;
+        },
+        hints);
+    disc(engine, "halves", 4);
+    OffscreenRenderer out(540, 960);
+    auto colourAt = [&](Vec3 world) {
+        int x = 0, y = 0;
+        outputOf(world, out, x, y);
+        return out.pixel(x, y);
+    };
+    auto isRed = [](Color c) { return c.r > c.b + 0.5f; };
+    auto isBlue = [](Color c) { return c.b > c.r + 0.5f; };
+    ASSERT_TRUE(out.render());
+    EXPECT_TRUE(isRed(colourAt({-1, 0, 0})));
+    EXPECT_TRUE(isBlue(colourAt({1, 0, 0})));
+    const size_t pictures = out.renderer().art().count();
+
+    while (engine.time().time() < 1.0) engine.frame(kFrame);
+    ASSERT_TRUE(out.render());
+    // A quarter turn clockwise later the red half is on top.
+    EXPECT_TRUE(isRed(colourAt({0, 1, 0}))) << describe(colourAt({0, 1, 0}));
+    EXPECT_TRUE(isBlue(colourAt({0, -1, 0}))) << describe(colourAt({0, -1, 0}));
+    EXPECT_EQ(out.renderer().art().count(), pictures) << "no picture painted for the turn";
+}
+
+TEST_F(Drawing, AHugeDiscIsPaintedAtTheLargestSizeAndStretched) {
+    // Five times the screen's width: painted once at the largest size, and still covering it.
+    art::registerPainter(ArtKind::Disc, "plate", [](const art::PaintRequest& r) {
+        return art::plainDisc(r.width, {0.1f, 0.8f, 0.2f}, 0);
+    });
+    disc(engine, "plate", 60);
+    OffscreenRenderer out(540, 960);
+    ASSERT_TRUE(out.render());
+    const Color centre = out.pixel(270, 480);
+    EXPECT_GT(centre.g, centre.r + 0.4f) << describe(centre);
+    EXPECT_LE(out.renderer().art().bytes(), size_t{4} << 20);
+    bool stretched = false;
+    for (const DrawCommand& c : out.renderer().record().commands())
+        if (c.kind == DrawCommand::Kind::Blit && c.image &&
+            c.image->width == WorldPass::kLargestDisc && c.x1 - c.x0 > 2 * WorldPass::kLargestDisc)
+            stretched = true;
+    EXPECT_TRUE(stretched);
+}
+
+TEST(DrawList, AWholeStripIsTheSameAsOneGivenPointByPoint) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case {
+        const char* what;
+        std::vector<StripPoint> points;
+    };
+    const std::vector<Case> cases = {
+        {"plain", {{10, 10, 3, 1}, {40, 12, 2, 0.5f}, {80, 30, 1, 0.1f}}},
+        {"broken points left out",
+         {{10, 10, 3, 1}, {nan, 5, 2, 1}, {20, inf, 2, 1}, {30, 30, 2, 1}}},
+        {"widths and opacities clamped", {{5, 5, -2, 2}, {50, 60, 2e7f, -1}, {90, 90, nan, nan}}},
+        {"too few to draw", {{10, 10, 3, 1}}},
+        {"outside the clip", {{-50, -50, 3, 1}, {-20, -40, 3, 1}}},
+    };
+    for (const Case& c : cases) {
+        DrawList pointByPoint, whole;
+        for (DrawList* list : {&pointByPoint, &whole}) {
+            list->reset(100, 100);
+            list->fill(0, 0, 10, 10, Color::white());  // something recorded before it
+        }
+        pointByPoint.beginStrip();
+        for (const StripPoint& p : c.points)
+            pointByPoint.stripPoint({p.x, p.y}, p.halfWidth, p.alpha);
+        pointByPoint.endStrip({0.2f, 0.4f, 0.9f, 0.8f});
+        whole.strip(c.points.data(), c.points.size(), {0.2f, 0.4f, 0.9f, 0.8f});
+        EXPECT_TRUE(whole == pointByPoint) << c.what;
+        EXPECT_EQ(whole.stripPoints().size(), pointByPoint.stripPoints().size()) << c.what;
+    }
 }
 
 // --- pictures on disk -----------------------------------------------------------------------

@@ -96,6 +96,9 @@ public:
     void dontDestroyOnLoad(GameObject* object);
     // Root objects of a scene, in order.
     std::vector<GameObject*> roots(SceneId scene) const;
+    // The same without a copy, for walks that create and remove nothing (drawing): valid
+    // until an object is created, moved between scenes or removed.
+    const std::vector<GameObject*>& rootList(SceneId scene) const;
 
     // --- scenes ------------------------------------------------------------------
     void registerScene(std::string name, SceneBuilder builder);

@@ -116,6 +116,10 @@ public:
     void beginStrip();
     void stripPoint(Vec2 at, float halfWidth, float alpha = 1);
     void endStrip(Color color, StripStyle style = StripStyle::Soft, Blend blend = Blend::Normal);
+    // A whole strip at once: the same as beginStrip(), stripPoint() for each of the points,
+    // endStrip().
+    void strip(const StripPoint* points, size_t count, Color color,
+               StripStyle style = StripStyle::Soft, Blend blend = Blend::Normal);
 
     const std::vector<DrawCommand>& commands() const { return commands_; }
     const std::vector<DrawVertex>& vertices() const { return vertices_; }
@@ -129,6 +133,9 @@ public:
 
 private:
     DrawCommand& push(DrawCommand::Kind kind, IRect bounds, Blend blend);
+    // Ends the strip begun last, whose points' reach is x0..x1, y0..y1.
+    void finishStrip(float x0, float y0, float x1, float y1, Color color, StripStyle style,
+                     Blend blend);
 
     int width_ = 0, height_ = 0;
     IRect clip_;

@@ -57,6 +57,10 @@ struct DrawHints {
     float padding = 1;
     Scroll scroll = Scroll::None;
     float phasesPerSecond = 0;  // with Scroll::WithTime, in steps of Art::kPhases a turn
+    // Discs: the picture turns about its centre this many times a second of game time
+    // (clockwise on the screen). One picture is painted and drawn turned, where a look that
+    // steps with time would paint a picture for each step.
+    float turnsPerSecond = 0;
     std::optional<RimMark> rimMark;
     // Sprites: drawn over the whole reference screen, it covers the bars beside or above it
     // too (a darkening).

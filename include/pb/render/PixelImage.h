@@ -37,8 +37,23 @@ struct PixelImage {
     bool empty() const { return width == 0 || height == 0; }
 };
 
+namespace detail {
+// 0 to 255, rounded half away from zero; a broken value (not a number) reads as 0.
+inline uint32_t pixelChannel(float v) {
+    if (!(v > 0)) return 0;
+    // The fraction of a value this small is exact, so no library call is needed to round.
+    float x = (v < 1.0f ? v : 1.0f) * 255.0f;
+    auto whole = static_cast<uint32_t>(x);
+    return whole + (x - static_cast<float>(whole) >= 0.5f ? 1u : 0u);
+}
+}  // namespace detail
+
 // A colour (straight alpha, components clamped to 0..1) as a premultiplied pixel.
-uint32_t premultipliedPixel(Color c);
+inline uint32_t premultipliedPixel(Color c) {
+    float a = c.a > 0 ? (c.a < 1.0f ? c.a : 1.0f) : 0.0f;
+    return (detail::pixelChannel(a) << 24) | (detail::pixelChannel(c.r * a) << 16) |
+           (detail::pixelChannel(c.g * a) << 8) | detail::pixelChannel(c.b * a);
+}
 // A pixel back to a colour with straight alpha.
 Color pixelColor(uint32_t premultiplied);
 

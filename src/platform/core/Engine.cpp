@@ -671,8 +671,13 @@ void Engine::dontDestroyOnLoad(GameObject* go) {
 }
 
 std::vector<GameObject*> Engine::roots(SceneId scene) const {
+    return rootList(scene);
+}
+
+const std::vector<GameObject*>& Engine::rootList(SceneId scene) const {
+    static const std::vector<GameObject*> none;
     auto it = scenes_.find(scene);
-    return it == scenes_.end() ? std::vector<GameObject*>{} : it->second.roots;
+    return it == scenes_.end() ? none : it->second.roots;
 }
 
 // --- scenes --------------------------------------------------------------------------------

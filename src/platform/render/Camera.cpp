@@ -11,10 +11,12 @@ namespace pb {
 
 Camera* Camera::main() {
     Engine& e = engine();
+    // Asked every frame: the walk's stack is kept, so it allocates nothing once grown.
+    thread_local std::vector<GameObject*> stack;
     for (SceneId scene : {e.activeScene(), kPersistentScene}) {
-        for (GameObject* root : e.roots(scene)) {
+        for (GameObject* root : e.rootList(scene)) {
             if (!root->activeInHierarchy()) continue;
-            std::vector<GameObject*> stack{root};
+            stack.assign(1, root);
             while (!stack.empty()) {
                 GameObject* go = stack.back();
                 stack.pop_back();

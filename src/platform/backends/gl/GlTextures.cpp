@@ -74,20 +74,32 @@ void GlTextures::release(const Entry& e) {
 }
 
 void GlTextures::upload(unsigned texture, int x, int y, const PixelImage& image) {
-    // 0xAARRGGBB words to R, G, B, A bytes.
-    staging_.resize(image.pixels.size() * 4);
-    uint8_t* out = staging_.data();
-    for (uint32_t p : image.pixels) {
-        *out++ = static_cast<uint8_t>(p >> 16);
-        *out++ = static_cast<uint8_t>(p >> 8);
-        *out++ = static_cast<uint8_t>(p);
-        *out++ = static_cast<uint8_t>(p >> 24);
+    // 0xAARRGGBB words to R, G, B, A bytes, a band of rows at a time, so that the staging
+    // stays small whatever the picture's size.
+    const int width = std::max(image.width, 1);
+    const int bandRows = std::max(1, kStagingBytes / (width * 4));
+    {
+        InDriver inDriver(driver_);
+        gl_.BindTexture(GL_TEXTURE_2D, texture);
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
-    InDriver inDriver(driver_);
-    gl_.BindTexture(GL_TEXTURE_2D, texture);
-    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      staging_.data());
+    for (int row = 0; row < image.height; row += bandRows) {
+        const int rows = std::min(bandRows, image.height - row);
+        const size_t first = static_cast<size_t>(row) * static_cast<size_t>(image.width);
+        const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(image.width);
+        staging_.resize(count * 4);
+        uint8_t* out = staging_.data();
+        for (size_t i = first; i < first + count; ++i) {
+            const uint32_t p = image.pixels[i];
+            *out++ = static_cast<uint8_t>(p >> 16);
+            *out++ = static_cast<uint8_t>(p >> 8);
+            *out++ = static_cast<uint8_t>(p);
+            *out++ = static_cast<uint8_t>(p >> 24);
+        }
+        InDriver inDriver(driver_);
+        gl_.TexSubImage2D(GL_TEXTURE_2D, 0, x, y + row, image.width, rows, GL_RGBA,
+                          GL_UNSIGNED_BYTE, staging_.data());
+    }
     ++uploads_;
 }
 

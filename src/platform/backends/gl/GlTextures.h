@@ -35,6 +35,9 @@ public:
     static constexpr int kMaxPages = 8;
     // Images up to this size in both directions share the atlas pages.
     static constexpr int kShelfLimit = 512;
+    // Pictures go to the driver through a staging buffer of at most this many bytes (or one
+    // row, if a row is longer).
+    static constexpr int kStagingBytes = 1 << 20;
     // Textures of their own kept for reuse.
     static constexpr size_t kSpareTextures = 4;
 

@@ -7,13 +7,26 @@ namespace pb {
 
 namespace {
 int coverStart(float edge) {
-    float v = std::ceil(edge - 0.5f);
-    if (std::isnan(v)) return 0;  // a broken coordinate covers nothing (both edges land here)
-    return v < -1e8f ? -100000000 : (v > 1e8f ? 100000000 : static_cast<int>(v));
+    float e = edge - 0.5f;
+    if (e >= -1e8f && e <= 1e8f) {
+        // ceil without a library call: in this range truncation is exact, and it is the ceiling
+        // but for a positive fraction.
+        int v = static_cast<int>(e);
+        return static_cast<float>(v) < e ? v + 1 : v;
+    }
+    if (std::isnan(e)) return 0;  // a broken coordinate covers nothing (both edges land here)
+    return e < 0 ? -100000000 : 100000000;
 }
 
 bool finite(float a, float b, float c, float d) {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+// std::round without a library call where the fraction is exact (well inside the range).
+inline float nearestWhole(float v) {
+    if (!(std::fabs(v) < 1e7f)) return std::round(v);
+    auto whole = static_cast<float>(static_cast<int32_t>(v));
+    float f = v - whole;
+    return std::copysign(whole + (f >= 0.5f ? 1.0f : 0.0f) - (f <= -0.5f ? 1.0f : 0.0f), v);
 }
 float sane(float v) {
     return std::isfinite(v) ? v : 0.0f;
@@ -85,7 +98,7 @@ void DrawList::blitPart(std::shared_ptr<const PixelImage> image, float u0, float
     c.u1 = u1;
     c.v1 = v1;
     // Same size and whole-pixel placement copies texels one to one; anything else samples.
-    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+    auto whole = [](float v) { return std::fabs(v - nearestWhole(v)) < 1e-3f; };
     bool oneToOne = std::fabs((x1 - x0) - (u1 - u0)) < 1e-3f &&
                     std::fabs((y1 - y0) - (v1 - v0)) < 1e-3f && whole(x0) && whole(y0) &&
                     whole(u0) && whole(v0);
@@ -164,16 +177,50 @@ void DrawList::beginStrip() {
     stripStart_ = stripPoints_.size();
 }
 
+namespace {
+// A strip point as it is kept; false for a broken one, which is left out.
+bool saneStripPoint(float x, float y, float halfWidth, float alpha, StripPoint& p) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    p.x = x;
+    p.y = y;
+    p.halfWidth = std::max(0.0f, std::min(sane(halfWidth), 1e6f));
+    p.alpha = std::clamp(sane(alpha), 0.0f, 1.0f);
+    return true;
+}
+}  // namespace
+
 void DrawList::stripPoint(Vec2 at, float halfWidth, float alpha) {
-    if (!std::isfinite(at.x) || !std::isfinite(at.y)) return;  // a broken point is left out
-    halfWidth = std::min(sane(halfWidth), 1e6f);
-    alpha = sane(alpha);
     StripPoint p;
-    p.x = at.x;
-    p.y = at.y;
-    p.halfWidth = std::max(0.0f, halfWidth);
-    p.alpha = std::clamp(alpha, 0.0f, 1.0f);
-    stripPoints_.push_back(p);
+    if (saneStripPoint(at.x, at.y, halfWidth, alpha, p)) stripPoints_.push_back(p);
+}
+
+void DrawList::strip(const StripPoint* points, size_t count, Color color, StripStyle style,
+                     Blend blend) {
+    beginStrip();
+    stripPoints_.resize(stripStart_ + count);
+    StripPoint* out = stripPoints_.data() + stripStart_;
+    size_t kept = 0;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t i = 0; i < count; ++i) {
+        const StripPoint& p = points[i];
+        StripPoint& q = out[kept];
+        // A point already in range is kept as it is (what the checks below would make of it;
+        // a zero width goes through them, which turn -0 into 0).
+        const bool inRange = std::isfinite(p.x) && std::isfinite(p.y) && p.halfWidth > 0 &&
+                             p.halfWidth <= 1e6f && p.alpha >= 0 && p.alpha <= 1;
+        if (inRange) {
+            q = p;
+        } else if (!saneStripPoint(p.x, p.y, p.halfWidth, p.alpha, q)) {
+            continue;
+        }
+        ++kept;
+        x0 = std::min(x0, q.x - q.halfWidth);
+        y0 = std::min(y0, q.y - q.halfWidth);
+        x1 = std::max(x1, q.x + q.halfWidth);
+        y1 = std::max(y1, q.y + q.halfWidth);
+    }
+    stripPoints_.resize(stripStart_ + kept);
+    finishStrip(x0, y0, x1, y1, color, style, blend);
 }
 
 std::pair<float, float> stripNormalAt(const StripPoint* p, uint32_t n, uint32_t i) {
@@ -185,7 +232,6 @@ std::pair<float, float> stripNormalAt(const StripPoint* p, uint32_t n, uint32_t 
 }
 
 void DrawList::endStrip(Color color, StripStyle style, Blend blend) {
-    size_t count = stripPoints_.size() - stripStart_;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (size_t i = stripStart_; i < stripPoints_.size(); ++i) {
         const StripPoint& p = stripPoints_[i];
@@ -194,6 +240,12 @@ void DrawList::endStrip(Color color, StripStyle style, Blend blend) {
         x1 = std::max(x1, p.x + p.halfWidth);
         y1 = std::max(y1, p.y + p.halfWidth);
     }
+    finishStrip(x0, y0, x1, y1, color, style, blend);
+}
+
+void DrawList::finishStrip(float x0, float y0, float x1, float y1, Color color, StripStyle style,
+                           Blend blend) {
+    size_t count = stripPoints_.size() - stripStart_;
     IRect b = count >= 2 && color.a > 0 && std::isfinite(color.a)
                   ? pixelsCovered(x0 - 1, y0 - 1, x1 + 1, y1 + 1).intersect(clip_)
                   : IRect{};

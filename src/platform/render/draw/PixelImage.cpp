@@ -5,20 +5,6 @@
 
 namespace pb {
 
-namespace {
-// 0 to 255; a broken value (not a number) reads as 0.
-uint32_t channel(float v) {
-    if (!(v > 0)) return 0;
-    return static_cast<uint32_t>(std::lround(std::min(v, 1.0f) * 255.0f));
-}
-}  // namespace
-
-uint32_t premultipliedPixel(Color c) {
-    float a = c.a > 0 ? std::min(c.a, 1.0f) : 0.0f;
-    return (channel(a) << 24) | (channel(c.r * a) << 16) | (channel(c.g * a) << 8) |
-           channel(c.b * a);
-}
-
 Color pixelColor(uint32_t p) {
     float a = static_cast<float>(p >> 24) / 255.0f;
     if (a <= 0) return Color::clear();

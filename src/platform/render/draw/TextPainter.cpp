@@ -73,6 +73,14 @@ void stamp(DrawList& list, const Piece& piece, float k, float dx, float dy, Colo
 }
 
 // The outline first, for every piece (so no rim covers a neighbour's glyph), then the glyphs.
+// The pieces of the text being drawn: kept from text to text, so a text allocates nothing
+// once they have grown.
+std::vector<Piece>& scratchPieces() {
+    thread_local std::vector<Piece> pieces;
+    pieces.clear();
+    return pieces;
+}
+
 void paint(DrawList& list, const std::vector<Piece>& pieces, float k, const TextStyle& style) {
     const float r = style.outlinePixels;
     if (r >= 0.5f && style.outline.a > 0) {
@@ -103,7 +111,7 @@ void TextPainter::draw(DrawList& list, TextCache& cache, std::string_view text,
     // Later lookups may drop earlier texts from the cache: keep the first line's measures.
     float lineHeight = 0, top = 0, k = 1;
     bool measured = false;
-    std::vector<Piece> pieces;
+    std::vector<Piece>& pieces = scratchPieces();
     size_t start = 0;
     for (int i = 0; i < lines; ++i) {
         size_t end = text.find('\n', start);
@@ -111,7 +119,10 @@ void TextPainter::draw(DrawList& list, TextCache& cache, std::string_view text,
             text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         start = end == std::string_view::npos ? text.size() : end + 1;
         const TextCache::Line* line = cache.get(part, style.pixels, style.bold);
-        if (!line) return;  // no font
+        if (!line) {  // no font
+            pieces.clear();
+            return;
+        }
         if (!measured) {
             measured = true;
             k = scaleOf(style, *line);
@@ -124,6 +135,7 @@ void TextPainter::draw(DrawList& list, TextCache& cache, std::string_view text,
                 {line->image, lineLeft(style, box, static_cast<float>(line->width) * k), y});
     }
     paint(list, pieces, k, style);
+    pieces.clear();  // the pictures are the list's to hold now
 }
 
 void TextPainter::drawAnimated(DrawList& list, TextCache& cache, const TextAnimator& animator,
@@ -142,7 +154,7 @@ void TextPainter::drawAnimated(DrawList& list, TextCache& cache, const TextAnima
                                       style.pixels, style.bold))
             width += static_cast<float>(g->width) * k;
     float x = lineLeft(style, box, width);
-    std::vector<Piece> pieces;
+    std::vector<Piece>& pieces = scratchPieces();
     for (size_t i = 0; i < chars.size(); ++i) {
         std::string_view part =
             std::string_view(plain).substr(chars[i].byteOffset, chars[i].byteLength);
@@ -153,6 +165,7 @@ void TextPainter::drawAnimated(DrawList& list, TextCache& cache, const TextAnima
         x += static_cast<float>(g->width) * k;
     }
     paint(list, pieces, k, style);
+    pieces.clear();  // the pictures are the list's to hold now
 }
 
 }  // namespace pb

@@ -34,13 +34,19 @@ IRect pixels(float x0, float y0, float x1, float y1) {
 Canvas* UiPass::canvasOf(GameObject* go) {
     // The search meets every object of the scenes; remember per component type whether it is
     // a canvas rather than asking dynamic_cast each time.
+    // The last answers sit in a small table by type, so most components cost no hashing.
     for (const auto& owned : go->components()) {
         Component* c = owned.get();
         const std::type_info* type = &typeid(*c);
-        auto it = canvasTypes_.find(type);
-        if (it == canvasTypes_.end())
-            it = canvasTypes_.emplace(type, dynamic_cast<Canvas*>(c) != nullptr).first;
-        if (it->second) return static_cast<Canvas*>(c);
+        CanvasSlot& slot =
+            canvasSlots_[(reinterpret_cast<uintptr_t>(type) >> 4) % canvasSlots_.size()];
+        if (slot.type != type) {
+            auto it = canvasTypes_.find(type);
+            if (it == canvasTypes_.end())
+                it = canvasTypes_.emplace(type, dynamic_cast<Canvas*>(c) != nullptr).first;
+            slot = {type, it->second};
+        }
+        if (slot.canvas) return static_cast<Canvas*>(c);
     }
     return nullptr;
 }
@@ -60,9 +66,9 @@ void UiPass::record(DrawList& list, const ViewMapping& view) {
     view_ = &view;
     canvases_.clear();
     Engine& e = engine();
-    for (GameObject* root : e.roots(e.activeScene())) findCanvases(root);
+    for (GameObject* root : e.rootList(e.activeScene())) findCanvases(root);
     if (e.activeScene() != kPersistentScene)
-        for (GameObject* root : e.roots(kPersistentScene)) findCanvases(root);
+        for (GameObject* root : e.rootList(kPersistentScene)) findCanvases(root);
     std::stable_sort(canvases_.begin(), canvases_.end(), [](GameObject* a, GameObject* b) {
         return a->getComponent<Canvas>()->sortingOrder() <
                b->getComponent<Canvas>()->sortingOrder();

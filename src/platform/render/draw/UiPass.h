@@ -10,6 +10,8 @@
 // rectangle (a darkening with a hole in it).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -64,6 +66,11 @@ private:
     const ViewMapping* view_ = nullptr;
     std::vector<GameObject*> canvases_;
     std::unordered_map<const std::type_info*, bool> canvasTypes_;
+    struct CanvasSlot {
+        const std::type_info* type = nullptr;
+        bool canvas = false;
+    };
+    std::array<CanvasSlot, 32> canvasSlots_{};
 };
 
 }  // namespace pb

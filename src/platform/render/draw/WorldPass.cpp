@@ -1,7 +1,9 @@
 #include "platform/render/draw/WorldPass.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 #include "pb/core/Engine.h"
@@ -69,6 +71,33 @@ Vec2 catmullRom(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float t) {
             (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
            0.5f;
 }
+// std::llround, std::lround and std::round without a library call where the value is well
+// inside the range (the fraction is exact there); the library beyond it.
+int64_t roundHalfAway(double v) {
+    if (!(std::fabs(v) < 1e15)) return std::llround(v);
+    auto whole = static_cast<int64_t>(v);
+    double f = v - static_cast<double>(whole);
+    return whole + (f >= 0.5 ? 1 : 0) - (f <= -0.5 ? 1 : 0);
+}
+long roundHalfAway(float v) {
+    if (!(std::fabs(v) < 1e9f)) return std::lround(v);
+    auto whole = static_cast<long>(v);
+    float f = v - static_cast<float>(whole);
+    return whole + (f >= 0.5f ? 1 : 0) - (f <= -0.5f ? 1 : 0);
+}
+float roundedf(float v) {
+    if (!(std::fabs(v) < 1e9f)) return std::round(v);
+    return std::copysign(static_cast<float>(roundHalfAway(v)), v);
+}
+// A slot of the frame's shortcut tables (256 slots) for a hash whose low bits may be all
+// alike (addresses of objects of one size): the top bits of a multiplicative mix.
+size_t frameSlot(size_t hash) {
+    return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 56);
+}
+// What Vec2::length() takes the root of.
+float squaredLength(Vec2 v) {
+    return v.x * v.x + v.y * v.y;
+}
 uint32_t hash32(uint32_t x) {
     x ^= x >> 16;
     x *= 0x7feb352dU;
@@ -80,15 +109,19 @@ uint32_t hash32(uint32_t x) {
 
 }  // namespace
 
-void WorldPass::add(Kind kind, Component* c, float depth, int order, int rank) {
-    Item item;
-    item.depth = std::llround(static_cast<double>(depth) * 1000.0);
-    item.order = order;
-    item.rank = rank;
-    item.seq = static_cast<uint32_t>(items_.size());
-    item.kind = kind;
-    item.component = c;
-    items_.push_back(item);
+void WorldPass::add(Kind kind, Component* c, float depth, int order, int rank,
+                    const Placement& where) {
+    // Both keys compare as unsigned numbers: the distance with its sign bit turned over and
+    // then inverted (far first); the sorting order with its sign bit turned over, the rank
+    // (0 to 6) and the place in the walk below it.
+    assert(rank >= 0 && rank < 8 && items_.size() < (size_t{1} << kPlaceBits));
+    const int64_t thousandths = roundHalfAway(static_cast<double>(depth) * 1000.0);
+    PaintKey key;
+    key.far = ~(static_cast<uint64_t>(thousandths) ^ (uint64_t{1} << 63));
+    key.then = (static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u) << 32) |
+               (static_cast<uint64_t>(rank) << kPlaceBits) | static_cast<uint64_t>(items_.size());
+    keys_.push_back(key);
+    items_.push_back({kind, c, where});
 }
 
 float WorldPass::lineDepth(const LineRenderer& line, const ViewMapping& view) {
@@ -119,12 +152,13 @@ void WorldPass::collect(GameObject* root, const ViewMapping& view) {
         Transform* t = go->transform();
         for (size_t i = t->childCount(); i-- > 0;) stack_.push_back(t->child(i)->gameObject());
         bool projected = false, visible = false;
-        float depth = 0;
+        Placement here;
+        float& depth = here.depth;
         auto depthHere = [&] {
             if (!projected) {
                 projected = true;
-                Vec2 s;
-                visible = view.project(t->position(), s, depth);
+                here.at = t->position();
+                visible = view.project(here.at, here.screen, here.depth);
             }
             return visible;
         };
@@ -136,26 +170,27 @@ void WorldPass::collect(GameObject* root, const ViewMapping& view) {
                     auto* mesh = static_cast<MeshRenderer*>(c);
                     bool flat =
                         mesh->shape() == MeshShape::Disc || mesh->shape() == MeshShape::Quad;
-                    if (depthHere()) add(Kind::Mesh, c, depth, mesh->sortingOrder(), flat ? 0 : 4);
+                    if (depthHere())
+                        add(Kind::Mesh, c, depth, mesh->sortingOrder(), flat ? 0 : 4, here);
                     break;
                 }
                 case Kind::Trail:
-                    if (depthHere()) add(Kind::Trail, c, depth, 0, 1);
+                    if (depthHere()) add(Kind::Trail, c, depth, 0, 1, here);
                     break;
                 case Kind::Line: {
                     float d = lineDepth(*static_cast<LineRenderer*>(c), view);
-                    if (d > 0) add(Kind::Line, c, d, 0, 2);
+                    if (d > 0) add(Kind::Line, c, d, 0, 2, Placement{});
                     break;
                 }
                 case Kind::Glow:
-                    if (depthHere()) add(Kind::Glow, c, depth, 0, 3);
+                    if (depthHere()) add(Kind::Glow, c, depth, 0, 3, here);
                     break;
                 case Kind::Particles:
                     if (static_cast<ParticleSystem*>(c)->isPlaying() && depthHere())
-                        add(Kind::Particles, c, depth, 0, 5);
+                        add(Kind::Particles, c, depth, 0, 5, here);
                     break;
                 case Kind::Text:
-                    if (depthHere()) add(Kind::Text, c, depth, 0, 6);
+                    if (depthHere()) add(Kind::Text, c, depth, 0, 6, here);
                     break;
                 case Kind::None:
                     break;
@@ -168,7 +203,12 @@ WorldPass::Kind WorldPass::classify(Component& c) {
     // One dynamic_cast chain per component type, remembered by its type: the walk meets
     // thousands of components a frame but only a few dozen types.
     const std::type_info* type = &typeid(c);
-    if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+    KindSlot& slot = kindSlots_[(reinterpret_cast<uintptr_t>(type) >> 4) % kindSlots_.size()];
+    if (slot.type == type) return slot.kind;
+    if (auto it = kinds_.find(type); it != kinds_.end()) {
+        slot = {type, it->second};
+        return it->second;
+    }
     Kind kind = Kind::None;
     if (dynamic_cast<MeshRenderer*>(&c)) {
         kind = Kind::Mesh;
@@ -184,6 +224,7 @@ WorldPass::Kind WorldPass::classify(Component& c) {
         kind = Kind::Text;
     }
     kinds_.emplace(type, kind);
+    slot = {type, kind};
     return kind;
 }
 
@@ -194,58 +235,70 @@ void WorldPass::record(DrawList& list, const ViewMapping& view) {
     Engine& e = engine();
     time_ = e.time().time();
     items_.clear();
+    keys_.clear();
     collectScene(e.activeScene(), view);
     if (e.activeScene() != kPersistentScene) collectScene(kPersistentScene, view);
-    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        if (a.depth != b.depth) return a.depth > b.depth;
-        if (a.order != b.order) return a.order < b.order;
-        if (a.rank != b.rank) return a.rank < b.rank;
-        return a.seq < b.seq;
+    // The keys alone are sorted (the place in the walk, in the low bits, finds the item).
+    std::sort(keys_.begin(), keys_.end(), [](const PaintKey& a, const PaintKey& b) {
+        return a.far != b.far ? a.far < b.far : a.then < b.then;
     });
-    for (const Item& item : items_) {
+    for (const PaintKey& key : keys_) {
+        const Item& item = items_[key.then & ((uint64_t{1} << kPlaceBits) - 1)];
         Component* c = item.component;
         switch (item.kind) {
             case Kind::Mesh:
-                drawMesh(static_cast<MeshRenderer&>(*c));
+                drawMesh(static_cast<MeshRenderer&>(*c), item.where);
                 break;
             case Kind::Trail:
-                drawTrail(static_cast<TrailRenderer&>(*c));
+                drawTrail(static_cast<TrailRenderer&>(*c), item.where);
                 break;
             case Kind::Line:
                 drawLine(static_cast<LineRenderer&>(*c));
                 break;
             case Kind::Glow:
-                drawGlow(static_cast<Glow&>(*c));
+                drawGlow(static_cast<Glow&>(*c), item.where);
                 break;
             case Kind::Particles:
                 drawParticles(static_cast<ParticleSystem&>(*c));
                 break;
             case Kind::Text:
-                drawText(static_cast<TextMesh&>(*c));
+                drawText(static_cast<TextMesh&>(*c), item.where);
                 break;
             case Kind::None:
                 break;
         }
     }
+    // The frame's shortcuts end with it: the next frame may bring changed or new materials
+    // at the same addresses, and the art cache decides how long a picture lives.
+    for (FrameSprite& f : frameSprites_) f.image.reset();
+    for (FramePainter& f : framePainters_) f.painter = nullptr;
     list_ = nullptr;
     view_ = nullptr;
 }
 
 void WorldPass::collectScene(SceneId scene, const ViewMapping& view) {
-    for (GameObject* root : engine().roots(scene)) collect(root, view);
+    for (GameObject* root : engine().rootList(scene)) collect(root, view);
 }
 
 // --- meshes ----------------------------------------------------------------------------------
 
 size_t WorldPass::MemoHash::operator()(const MemoKey& k) const {
-    size_t h = std::hash<const void*>()(k.material);
-    h ^= (static_cast<size_t>(k.width) * 0x9e3779b1u) ^ (static_cast<size_t>(k.height) << 20) ^
-         (static_cast<size_t>(k.phase) << 40) ^ (static_cast<size_t>(k.kind) << 56);
-    return h;
+    // Mixed in 64 bits, so that a 32-bit size_t (WebAssembly) hashes alike and shifts no
+    // further than its width.
+    uint64_t h = std::hash<const void*>()(k.material);
+    h ^= (static_cast<uint64_t>(k.width) * 0x9e3779b1u) ^ (static_cast<uint64_t>(k.height) << 20) ^
+         (static_cast<uint64_t>(k.phase) << 40) ^ (static_cast<uint64_t>(k.kind) << 56);
+    return static_cast<size_t>(h ^ (h >> 32));
 }
 
 std::shared_ptr<const PixelImage> WorldPass::sprite(ArtKind kind, const Material& mat, int w, int h,
                                                     int phase) {
+    // Within one frame nothing changes a material and none goes away: a picture found in
+    // this frame is found again by address alone.
+    static_assert(kFrameSlots == 256, "frameSlot() gives 8 bits");
+    const MemoKey key{&mat, w, h, phase, kind};
+    FrameSprite& seen = frameSprites_[frameSlot(MemoHash()(key))];
+    if (seen.image && seen.key == key) return seen.image;
     // Most renderers share a few materials: remember their pictures by material, so a ball
     // costs a lookup by address rather than by name.
     if (memo_.size() > 4096) memo_.clear();
@@ -259,18 +312,23 @@ std::shared_ptr<const PixelImage> WorldPass::sprite(ArtKind kind, const Material
         m.emission = mat.emission;
         m.texture = mat.texture;
     }
+    seen.key = key;
+    seen.image = image;
     return image;
 }
 
 const art::Painter* WorldPass::painterOf(ArtKind kind, const Material& mat) {
     // Asked for every ball every frame: remember a painter found by material and its texture
     // (a name not found is asked again, in case it is registered later).
+    FramePainter& seen = framePainters_[frameSlot(PainterHash()(PainterKey{&mat, kind}))];
+    if (seen.painter && seen.material == &mat && seen.kind == kind) return seen.painter;
     if (painters_.size() > 4096) painters_.clear();
     PainterMemo& m = painters_[PainterKey{&mat, kind}];
     if (!m.painter || m.texture != mat.texture) {
         m.painter = art::findPainter(kind, mat.texture);
         m.texture = mat.texture;
     }
+    seen = {&mat, kind, m.painter};
     return m.painter;
 }
 
@@ -287,13 +345,12 @@ int WorldPass::phaseFor(const art::DrawHints& hints, const Material& mat) const 
     return 0;
 }
 
-void WorldPass::drawMesh(MeshRenderer& mesh) {
+void WorldPass::drawMesh(MeshRenderer& mesh, const Placement& where) {
     const Material& mat = mesh.sharedMaterial() ? *mesh.sharedMaterial() : defaultMaterial();
     Transform* t = mesh.transform();
-    Vec3 pos = t->position(), scl = t->lossyScale();
-    Vec2 c;
-    float depth;
-    if (!view_->project(pos, c, depth)) return;
+    const Vec3 pos = where.at, scl = t->lossyScale();
+    const Vec2 c = where.screen;
+    const float depth = where.depth;
     float ppu = view_->pixelsPerUnit(depth);
     Blend blend = mat.additive ? Blend::Additive : Blend::Normal;
     Color fade = Color::white().withAlpha(mat.color.a);
@@ -302,9 +359,9 @@ void WorldPass::drawMesh(MeshRenderer& mesh) {
         case MeshShape::Sphere: {
             const art::Painter* painter = painterOf(ArtKind::Ball, mat);
             if (!painter) return;
-            int size = std::max(1, static_cast<int>(std::lround(maxScale(scl) * ppu)));
-            float x0 = std::round(c.x - static_cast<float>(size) * 0.5f);
-            float y0 = std::round(c.y - static_cast<float>(size) * 0.5f);
+            int size = std::max(1, static_cast<int>(roundHalfAway(maxScale(scl) * ppu)));
+            float x0 = roundedf(c.x - static_cast<float>(size) * 0.5f);
+            float y0 = roundedf(c.y - static_cast<float>(size) * 0.5f);
             float s = static_cast<float>(size);
             if (outside(*list_, x0, y0, x0 + s, y0 + s)) return;
             int phase = phaseFor(painter->hints, mat);
@@ -317,14 +374,38 @@ void WorldPass::drawMesh(MeshRenderer& mesh) {
             if (!painter) return;
             const art::DrawHints& hints = painter->hints;
             float diameter = maxScale(scl) * ppu;
-            int size = std::max(1, static_cast<int>(std::lround(diameter * hints.padding)));
-            float x0 = std::round(c.x - static_cast<float>(size) * 0.5f);
-            float y0 = std::round(c.y - static_cast<float>(size) * 0.5f);
+            int size = std::max(1, static_cast<int>(roundHalfAway(diameter * hints.padding)));
+            float x0 = roundedf(c.x - static_cast<float>(size) * 0.5f);
+            float y0 = roundedf(c.y - static_cast<float>(size) * 0.5f);
             float s = static_cast<float>(size);
             if (outside(*list_, x0, y0, x0 + s, y0 + s)) return;
             int phase = phaseFor(hints, mat);
-            list_->blit(sprite(ArtKind::Disc, mat, size, size, phase), x0, y0, x0 + s, y0 + s, fade,
-                        blend);
+            const int painted = std::min(size, kLargestDisc);
+            auto picture = sprite(ArtKind::Disc, mat, painted, painted, phase);
+            if (hints.turnsPerSecond != 0 && picture) {
+                const double turn =
+                    std::fmod(time_ * static_cast<double>(hints.turnsPerSecond), 1.0);
+                const float a = static_cast<float>(turn * 2.0 * static_cast<double>(kPi));
+                // The square's corners turned about its centre (screen rows run down, so a
+                // growing angle turns clockwise).
+                const float half = s * 0.5f, cx = x0 + half, cy = y0 + half;
+                const float ca = std::cos(a) * half, sa = std::sin(a) * half;
+                auto corner = [&](float u, float v) {
+                    return Vec2{cx + ca * u - sa * v, cy + sa * u + ca * v};
+                };
+                const Vec2 q[4] = {corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1)};
+                const float ps = static_cast<float>(painted);
+                list_->beginTriangles();
+                list_->vertex(q[0].x, q[0].y, fade, 0, 0);
+                list_->vertex(q[1].x, q[1].y, fade, ps, 0);
+                list_->vertex(q[2].x, q[2].y, fade, ps, ps);
+                list_->vertex(q[0].x, q[0].y, fade, 0, 0);
+                list_->vertex(q[2].x, q[2].y, fade, ps, ps);
+                list_->vertex(q[3].x, q[3].y, fade, 0, ps);
+                list_->endTriangles(picture, blend, true);
+            } else {
+                list_->blit(std::move(picture), x0, y0, x0 + s, y0 + s, fade, blend);
+            }
             if (const auto& mark = hints.rimMark) {
                 // The mark turns with the object about the view axis.
                 float a = t->rotation().planarAngleDegrees() * kDeg2Rad;
@@ -405,12 +486,12 @@ void WorldPass::drawMesh(MeshRenderer& mesh) {
     Vec2 e1 = q[1] - q[0], e2 = q[3] - q[0];
     float w = e1.length(), h = e2.length();
     if (w < 0.5f || h < 0.5f) return;
-    int iw = std::max(1, static_cast<int>(std::lround(w)));
-    int ih = std::max(1, static_cast<int>(std::lround(h)));
+    int iw = std::max(1, static_cast<int>(roundHalfAway(w)));
+    int ih = std::max(1, static_cast<int>(roundHalfAway(h)));
     auto img = sprite(ArtKind::Block, mat, iw, ih, 0);
     if (!img) return;
     if (std::fabs(e1.y) < 0.35f && std::fabs(e2.x) < 0.35f) {
-        float x0 = std::round(minX), y0 = std::round(minY);
+        float x0 = roundedf(minX), y0 = roundedf(minY);
         list_->blit(img, x0, y0, x0 + static_cast<float>(iw), y0 + static_cast<float>(ih), fade,
                     blend);
         return;
@@ -522,80 +603,99 @@ void WorldPass::strokeLine(const art::LineLook& look, Color color, float scroll)
     }
 }
 
-void WorldPass::drawTrail(TrailRenderer& trail) {
+void WorldPass::drawTrail(TrailRenderer& trail, const Placement& where) {
     const auto& pts = trail.points();
     if (pts.empty()) return;
     float life = trail.time() > 1e-4f ? trail.time() : 1.0f;
     const Material* mat = trail.material().get();
     Color color = times(mat ? mat->color : Color::white(), trail.color());
     if (color.a <= 0) return;
-    points_.clear();
-    widths_.clear();
-    alphas_.clear();
-    auto addPoint = [&](Vec3 world, float fresh) {
+    // Where the points land decides which are kept; only those kept are given a width and an
+    // opacity. The emitting object's own position comes last, as fresh as can be.
+    const size_t recorded = pts.size();
+    const size_t total = recorded + (trail.emitting() ? 1 : 0);
+    spots_.resize(total);
+    TrailSpot* spot = spots_.data();
+    // A copy of the mapping, which the spots written below cannot alias: it stays in
+    // registers rather than being read again for every point.
+    const ViewMapping view = *view_;
+    size_t n = 0;
+    auto visit = [&](Vec3 world, size_t i) {
         Vec2 s;
         float d;
-        if (!view_->project(world, s, d)) return;
-        float w = trail.width() * view_->pixelsPerUnit(d) * fresh;
-        // Points closer than a few pixels add nothing to a soft streak but cost.
-        if (!points_.empty() && (s - points_.back()).length() < 3.0f) {
-            widths_.back() = w;  // the fresher of two points on one spot
-            alphas_.back() = fresh;
-            return;
-        }
-        points_.push_back(s);
-        widths_.push_back(w);
-        alphas_.push_back(fresh);
+        if (!view.project(world, s, d)) return;
+        spot[n++] = {s, d, static_cast<uint32_t>(i)};
     };
-    for (const TrailPoint& p : pts)
-        addPoint(p.position,
-                 std::clamp(1.0f - static_cast<float>(time_ - p.time) / life, 0.0f, 1.0f));
-    if (trail.emitting()) addPoint(trail.transform()->position(), 1.0f);
-    simplifyTrail();
-    size_t n = points_.size();
+    const TrailPoint* recordedPoints = pts.data();
+    for (size_t i = 0; i < recorded; ++i) visit(recordedPoints[i].position, i);
+    if (total > recorded) spot[n++] = {where.screen, where.depth, static_cast<uint32_t>(recorded)};
+    // Points closer than a few pixels add nothing to a soft streak but cost: the fresher of
+    // two points on one spot gives the width and the opacity. (Squares compare as their
+    // roots do: a root under 3 is a square under 9.)
+    size_t kept = n > 0 ? 1 : 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (squaredLength(spot[i].at - spot[kept - 1].at) < 9.0f) {
+            spot[kept - 1].depth = spot[i].depth;
+            spot[kept - 1].source = spot[i].source;
+        } else {
+            spot[kept++] = spot[i];
+        }
+    }
+    n = kept;
+    n = simplifyTrail(spot, n);
     if (n < 2) return;
 
     // A soft strip: full colour along the middle, clear at the edges, thinning and fading
     // toward the oldest point.
-    list_->beginStrip();
-    for (size_t i = 0; i < n; ++i) list_->stripPoint(points_[i], widths_[i] * 0.5f, alphas_[i]);
-    list_->endStrip(color);
+    strip_.resize(n);
+    const float width = trail.width();
+    for (size_t k = 0; k < n; ++k) {
+        const TrailSpot& t = spot[k];
+        float fresh = t.source < recorded
+                          ? std::clamp(1.0f - static_cast<float>(time_ - pts[t.source].time) / life,
+                                       0.0f, 1.0f)
+                          : 1.0f;
+        StripPoint& p = strip_[k];
+        p.x = t.at.x;
+        p.y = t.at.y;
+        p.halfWidth = width * view.pixelsPerUnit(t.depth) * fresh * 0.5f;
+        p.alpha = fresh;
+    }
+    list_->strip(strip_.data(), n, color);
 }
 
-void WorldPass::simplifyTrail() {
+size_t WorldPass::simplifyTrail(TrailSpot* spots, size_t n) {
     // Points on a nearly straight stretch add rows to draw but nothing to see: keep those
     // where the streak bends by more than half a pixel, and one every few dozen pixels.
-    size_t n = points_.size();
-    if (n < 3) return;
+    if (n < 3) return n;
     size_t kept = 1;
     for (size_t i = 1; i + 1 < n; ++i) {
-        Vec2 a = points_[kept - 1], b = points_[i], c = points_[i + 1];
+        Vec2 a = spots[kept - 1].at, b = spots[i].at, c = spots[i + 1].at;
         Vec2 chord = c - a;
         float len = chord.length();
-        float off =
-            len > 1e-4f ? std::fabs(chord.x * (b.y - a.y) - chord.y * (b.x - a.x)) / len : 0;
-        if (len <= 40.0f && off <= 0.5f) continue;
-        points_[kept] = b;
-        widths_[kept] = widths_[i];
-        alphas_[kept] = alphas_[i];
+        if (len <= 40.0f) {
+            // Off the chord by at most half a pixel: |cross| / len, rounded to a float, is at
+            // most 0.5 exactly when |cross| <= len * (0.5 + 2^-25) (halfway to the next float
+            // rounds down to 0.5), a product that is exact in double: no division needed.
+            float cross = std::fabs(chord.x * (b.y - a.y) - chord.y * (b.x - a.x));
+            if (!(len > 1e-4f) ||
+                static_cast<double>(cross) <= static_cast<double>(len) * (0.5 + 0x1p-25))
+                continue;
+        }
+        spots[kept] = spots[i];
         ++kept;
     }
-    points_[kept] = points_[n - 1];
-    widths_[kept] = widths_[n - 1];
-    alphas_[kept] = alphas_[n - 1];
-    points_.resize(kept + 1);
-    widths_.resize(kept + 1);
-    alphas_.resize(kept + 1);
+    spots[kept] = spots[n - 1];
+    return kept + 1;
 }
 
 // --- texts, bursts, glows ---------------------------------------------------------------------
 
-void WorldPass::drawText(TextMesh& text) {
+void WorldPass::drawText(TextMesh& text, const Placement& where) {
     if (text.text().empty() || text.color().a <= 0) return;
     Transform* t = text.transform();
-    Vec2 p;
-    float depth;
-    if (!view_->project(t->position(), p, depth)) return;
+    const Vec2 p = where.screen;
+    const float depth = where.depth;
     TextStyle style;
     style.pixels = text.fontSize() * std::fabs(t->lossyScale().y) * view_->pixelsPerUnit(depth);
     style.bold = text.bold();
@@ -637,18 +737,17 @@ void WorldPass::drawParticles(ParticleSystem& ps) {
     }
 }
 
-void WorldPass::drawGlow(Glow& glow) {
+void WorldPass::drawGlow(Glow& glow, const Placement& where) {
     Color c = glow.color();
     float intensity = glow.intensity();
     if (c.a <= 0 || intensity <= 0) return;
-    Vec2 p;
-    float depth;
-    if (!view_->project(glow.transform()->position(), p, depth)) return;
+    const Vec2 p = where.screen;
+    const float depth = where.depth;
     float radius = glow.radius() * view_->pixelsPerUnit(depth);
-    int size = static_cast<int>(std::lround(radius * 2));
+    int size = static_cast<int>(roundHalfAway(radius * 2));
     if (size < 2) return;
     float s = static_cast<float>(size);
-    float x0 = std::round(p.x - s * 0.5f), y0 = std::round(p.y - s * 0.5f);
+    float x0 = roundedf(p.x - s * 0.5f), y0 = roundedf(p.y - s * 0.5f);
     if (outside(*list_, x0, y0, x0 + s, y0 + s)) return;
     Color light{c.r * intensity, c.g * intensity, c.b * intensity, c.a};
     list_->blit(art_.get(ArtKind::Halo, "", size, size, Color::white()), x0, y0, x0 + s, y0 + s,
