@@ -31,6 +31,7 @@ class WorldPass;
 
 class Renderer {
 public:
+    // The two SDL targets are the desktop's (RendererSdl.cpp); the web build has neither.
     // Draws through `target` at `outputWidth` x `outputHeight` pixels (the window's size in
     // pixels). The renderer is not owned.
     Renderer(SDL_Renderer* target, int outputWidth, int outputHeight);

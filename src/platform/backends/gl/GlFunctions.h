@@ -1,8 +1,13 @@
-// The OpenGL ES 2.0 functions the drawing backend uses (the subset WebGL 1 also has), reached
-// through SDL_GL_GetProcAddress from the current context, so nothing links a GL library.
+// The OpenGL ES 2.0 functions the drawing backend uses (the subset WebGL 1 also has). On the
+// desktop they are reached through SDL_GL_GetProcAddress from the current context, so nothing
+// links a GL library; in the browser they are emscripten's WebGL functions from <GLES2/gl2.h>.
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+#include <GLES2/gl2.h>
+#else
 #include <SDL_opengles2.h>
+#endif
 
 namespace pb {
 
@@ -64,8 +69,8 @@ struct GlFunctions {
     PB_GL_FUNCTIONS(PB_GL_MEMBER)
 #undef PB_GL_MEMBER
 
-    // Loads every function from `context`. Null when all are there, else the name of
-    // the first one missing.
+    // Loads every function from `context` (in the browser, takes emscripten's own). Null when
+    // all are there, else the name of the first one missing.
     const char* load(GlContext& context);
 };
 

@@ -3,8 +3,6 @@
 #include "platform/render/draw/UiPass.h"
 #include "platform/render/draw/WorldPass.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -15,7 +13,6 @@
 #include "pb/core/Log.h"
 #include "pb/render/Camera.h"
 #include "pb/render/FpsOverlay.h"
-#include "platform/backends/raster/RasterBackend.h"
 #include "platform/render/draw/ViewMapping.h"
 
 namespace pb {
@@ -29,15 +26,6 @@ double msSince(Clock::time_point t) {
 }
 
 }  // namespace
-
-Renderer::Renderer(SDL_Renderer* target, int outputWidth, int outputHeight)
-    : Renderer(std::make_unique<RasterBackend>(target), outputWidth, outputHeight) {}
-
-Renderer::Renderer(SDL_Surface* target)
-    : Renderer(std::make_unique<RasterBackend>(target), target ? target->w : 0,
-               target ? target->h : 0) {
-    fixedSize_ = true;
-}
 
 Renderer::Renderer(std::unique_ptr<DrawBackend> backend, int outputWidth, int outputHeight)
     : backend_(std::move(backend)),

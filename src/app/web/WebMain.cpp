@@ -1,0 +1,115 @@
+// The game in the browser: the engine, the game's content and the page's window (WebWindow).
+// main() returns once the browser's animation frames have started; the engine and the window
+// stay for as long as the page does.
+//
+// The page reads how the game is going through pinbounce_status() (the loader makes it
+// window.pinbounce.status()): a JSON object with the frames run, the frames drawn in the last
+// second, the scene, game time, whether the tap-to-play overlay is still up, the ropes set, and
+// where the tutorial's first rope handle and its pin are on the canvas (CSS pixels from the top
+// left), for the page's own tests.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/RopeHandles.h"
+#include "balls/BallThrower.h"
+#include "content/Content.h"
+#include "effects/playButton.h"
+#include "flow/ReferansHolder.h"
+#include "pb/core/Engine.h"
+#include "pb/core/Log.h"
+#include "pb/render/Camera.h"
+#include "pb/window/Window.h"
+
+namespace {
+
+struct Game {
+    pb::Engine engine{pb::EngineConfig{.dataDir = "/data"}};
+    std::unique_ptr<pb::Window> window;
+    int64_t framesRun = 0;
+    int framesLastSecond = 0;
+    int64_t framesAtReport = 0;
+};
+
+Game* game = nullptr;
+
+// A board point in CSS pixels of the canvas (top-left origin).
+std::optional<pb::Vec2> boardToCanvas(pb::Vec3 world) {
+    const pb::Camera* camera = pb::Camera::main();
+    double cssWidth = 0, cssHeight = 0;
+    if (!camera || emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) !=
+                       EMSCRIPTEN_RESULT_SUCCESS)
+        return std::nullopt;
+    const pb::Vec3 screen = camera->worldToScreenPoint(world);
+    const double w = game->engine.screenWidth();
+    const double h = game->engine.screenHeight();
+    if (w <= 0 || h <= 0) return std::nullopt;
+    return pb::Vec2{static_cast<float>(screen.x * cssWidth / w),
+                    static_cast<float>((h - screen.y) * cssHeight / h)};
+}
+
+nlohmann::ordered_json point(std::optional<pb::Vec2> p) {
+    if (!p) return nullptr;
+    return {{"x", p->x}, {"y", p->y}};
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pinbounce_status() {
+    static std::string text;  // the caller reads it before the next call
+    nlohmann::ordered_json s;
+    s["open"] = game && game->window && game->window->isOpen();
+    if (!s["open"].get<bool>()) {
+        text = s.dump();
+        return text.c_str();
+    }
+    pb::Engine& engine = game->engine;
+    s["frames"] = game->framesRun;
+    s["framesLastSecond"] = game->framesLastSecond;
+    s["screen"] = {engine.screenWidth(), engine.screenHeight()};
+    s["scene"] = engine.activeSceneName();
+    s["seconds"] = engine.time().time();
+    s["tapToPlay"] = engine.findObjectOfType<playButton>(true) != nullptr;
+    ReferansHolder* registry = ReferansHolder::instance.get();
+    BallThrower* thrower = registry ? registry->ballThrower.get() : nullptr;
+    s["ropesSet"] = thrower ? nlohmann::ordered_json(thrower->loadedRopeCount) : nullptr;
+    // The tutorial's first step: rope 0's first handle onto pin 2 of the pin list.
+    std::string why;
+    if (auto drag = app::gameHandleFinder()(0, 1, 2, why)) {
+        s["tutorialHandle"] = point(boardToCanvas(drag->handle));
+        s["tutorialPin"] = point(boardToCanvas(drag->pin));
+    } else {
+        s["tutorialHandle"] = nullptr;
+        s["tutorialPin"] = nullptr;
+    }
+    text = s.dump();
+    return text.c_str();
+}
+
+int main() {
+    game = new Game();  // lives as long as the page
+    pb::WindowOptions look;
+    look.report = [](int64_t frames, double) {
+        game->framesLastSecond = static_cast<int>(frames - game->framesAtReport);
+        game->framesAtReport = frames;
+    };
+    look.beforeFrame = [](double) {
+        ++game->framesRun;
+        return true;
+    };
+    game->window = pb::openWindow(game->engine, look);
+    if (!game->window->isOpen()) {
+        pb::log::error("web: the game cannot draw in this browser");
+        return 1;
+    }
+    content::registerAll(game->engine);
+    game->engine.loadScene(content::kBootScene);
+    pb::log::info("web: the game runs");
+    return game->window->run();
+}
