@@ -78,6 +78,7 @@ struct FontSettings {
     int version = 0;
     std::set<std::string> warned;  // one line per problem, however many caches meet it
     std::set<char32_t> missing;    // characters already logged
+    int canvas = 0;                // pb_text_canvas's last answer
 };
 
 FontSettings& settings() {
@@ -134,7 +135,9 @@ int TextCache::bucket(float pixels) {
 
 bool TextCache::ensureFont() {
     FontSettings& s = settings();
-    int canvas = pb_text_canvas(web::WebFont::kFamily);
+    // Once the canvas and the font are there they stay: no call into the page every text.
+    if (s.canvas < 2) s.canvas = pb_text_canvas(web::WebFont::kFamily);
+    int canvas = s.canvas;
     if (canvas == 0) {
         warnOnce("text: this page has no canvas to draw texts on; texts are not drawn");
         return false;
