@@ -43,8 +43,22 @@
     requestAnimationFrame(watchFirstFrame);
   }
 
+  // The game's font (its texts' characters of the CJK font), loaded while the module loads;
+  // the game starts once it is there, or failed (the canvas then draws its own sans-serif).
+  var font = typeof FontFace === 'function'
+    ? new FontFace('Pinbounce CJK', 'url(pinbounce-cjk.ttf)').load().then(function (face) {
+        document.fonts.add(face);
+      }, function (e) {
+        console.warn('page: the font pinbounce-cjk.ttf could not be loaded (' + e + ')');
+      })
+    : Promise.resolve();
+
   window.Module = {
     canvas: canvas,
+    preRun: [function () {
+      Module.addRunDependency('font');
+      font.then(function () { Module.removeRunDependency('font'); });
+    }],
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onRuntimeInitialized: function () {
