@@ -80,13 +80,14 @@ TEST(AdScreenWindow, ClosingTheRewardedVideoSkipsIt) {
     }
     ASSERT_TRUE(shown) << events();
 
-    // Taps on the close button until the result comes: on a loaded machine the first tap may
-    // come before the advertisement's first frame is drawn.
+    // Taps on the close button until the result comes: on a loaded machine the first taps may
+    // come before the advertisement's first frame is drawn, and the video ends by itself after
+    // its seconds, so the taps come often.
     std::string log;
     deadline = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < deadline && log.find("\"rewarded_result\"") == std::string::npos) {
         click(window, 490, 50);
-        auto wait = Clock::now() + std::chrono::seconds(2);
+        auto wait = Clock::now() + std::chrono::milliseconds(300);
         while (Clock::now() < wait && log.find("\"rewarded_result\"") == std::string::npos)
             log = events();
     }
