@@ -1,8 +1,8 @@
 // Installing the game and playing it offline, in headless Chromium (Debian's chromium, through
 // puppeteer-core) on a phone's portrait screen: the web app manifest is linked and valid and its
 // icons are PNGs of their sizes; the service worker is activated and controls the page after a
-// reload; a reload keeps the money, the balls and the ropes; and with the network off a reload
-// still starts the game, with no request reaching the server.
+// reload; a reload keeps the money, the balls and the ropes; and with the network off (and the
+// server stopped) a reload still starts the game.
 //
 //   node tests/web/install.test.mjs SITE_DIR OUTPUT_DIR
 //
@@ -27,11 +27,9 @@ const keptKeys = /^(Money|totalMoneySTR|NewBallLevel|NewRopeLevel|MergeBallLevel
 
 let server, url, browser, page;
 const logLines = [];
-const requests = [];
 
 before(async () => {
   ({ server, url } = await serve(site));
-  server.on('request', (req) => requests.push(req.url));
   browser = await puppeteer.launch({
     executablePath: chromium,
     headless: 'new',
@@ -47,7 +45,7 @@ before(async () => {
 after(async () => {
   writeFileSync(join(out, 'install-console.log'), logLines.join('\n') + '\n');
   await browser?.close();
-  server?.close();
+  if (server?.listening) server.close();
 });
 
 const status = () => page.evaluate(() => window.pinbounce && window.pinbounce.status());
@@ -174,7 +172,7 @@ test('a reload keeps the money, the balls and the ropes', async () => {
   const before = kept(await page.evaluate(() => window.pinbounce.prefs()));
   const ropesBefore = (await status()).ropesSet;
   await screenshot('before-reload.png');
-  assert.ok(before.Money !== undefined && before.PointSet !== undefined || Object.keys(before).length > 2,
+  assert.ok(Number.isInteger(before.Money) && Number.isInteger(before.LoadedRopeCount),
             `the store lacks the money or the ropes: ${JSON.stringify(before)}`);
   const stored = await page.evaluate(() => {
     const key = Object.keys(localStorage).find((k) => k.startsWith('pinbounce:') && k.endsWith('prefs.db'));
@@ -197,18 +195,20 @@ test('a reload keeps the money, the balls and the ropes', async () => {
 });
 
 test('with the network off a reload still starts the game', async () => {
+  // The page's network is switched off, and the server stops too: the service worker's own
+  // requests (remote-config.json, network first) find no network either.
   await page.setOfflineMode(true);
-  const asked = requests.length;
-  try {
-    await page.reload();
-    const s = await firstFrame();
-    assert.equal(s.scene, 'Game');
-    figures.offlineMs = await page.evaluate(() => window.pinbounce.firstFrameMs);
-    await screenshot('offline-first-frame.png');
-    assert.deepEqual(requests.slice(asked), [], 'the offline page reached the server');
-  } finally {
-    await page.setOfflineMode(false);
-  }
+  server.closeAllConnections();
+  await new Promise((done) => server.close(done));
+  await page.reload();
+  const s = await firstFrame();
+  assert.equal(s.scene, 'Game');
+  figures.offlineMs = await page.evaluate(() => window.pinbounce.firstFrameMs);
+  await until('the tutorial marks offline', async () => {
+    const s = await status();
+    return s.tutorialHandle && s.tutorialPin;
+  }, 10);
+  await screenshot('offline-first-frame.png');
   console.log(`# first frame after navigation: ${Math.round(figures.coldMs)} ms cold (no ` +
               `service worker), ${Math.round(figures.warmMs)} ms warm (from its cache), ` +
               `${Math.round(figures.offlineMs)} ms offline`);
