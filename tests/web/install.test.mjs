@@ -9,8 +9,11 @@
 // Screenshots go to OUTPUT_DIR; the first frame's times with a cold and a warm cache are
 // printed. Every wait polls with a deadline.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { serve } from './serve.mjs';
@@ -19,6 +22,11 @@ const [siteArg, outArg] = process.argv.slice(2);
 const site = resolve(siteArg || 'build-web/site');
 const out = resolve(outArg || 'build-web/test-output/web');
 mkdirSync(out, { recursive: true });
+
+// The site is served from a copy, which the test of a new build changes.
+const served = mkdtempSync(join(tmpdir(), 'pinbounce-site-'));
+cpSync(site, served, { recursive: true });
+const repo = fileURLToPath(new URL('../..', import.meta.url));
 
 const chromium = process.env.PINBOUNCE_CHROMIUM || '/usr/bin/chromium';
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -29,7 +37,7 @@ let server, url, browser, page;
 const logLines = [];
 
 before(async () => {
-  ({ server, url } = await serve(site));
+  ({ server, url } = await serve(served));
   browser = await puppeteer.launch({
     executablePath: chromium,
     headless: 'new',
@@ -46,6 +54,7 @@ after(async () => {
   writeFileSync(join(out, 'install-console.log'), logLines.join('\n') + '\n');
   await browser?.close();
   if (server?.listening) server.close();
+  rmSync(served, { recursive: true, force: true });
 });
 
 const status = () => page.evaluate(() => window.pinbounce && window.pinbounce.status());
@@ -66,7 +75,8 @@ async function until(what, check, seconds = 30) {
 
 const firstFrame = () => until('a first frame', async () => {
   const s = await status();
-  return s && s.open && s.frames > 0 && s;
+  const ms = await page.evaluate(() => window.pinbounce && window.pinbounce.firstFrameMs);
+  return s && s.open && s.frames > 0 && ms !== null && s;
 });
 
 async function screenshot(name) {
@@ -192,6 +202,51 @@ test('a reload keeps the money, the balls and the ropes', async () => {
   assert.equal(s2.ropesSet, ropesBefore);
   console.log(`# kept across the reload: ${JSON.stringify(after)}, ${ropesBefore} rope(s) set`);
   await screenshot('after-reload.png');
+});
+
+// The service worker the build writes for a site folder: its cache's name and its files.
+function writeServiceWorker(dir) {
+  const r = spawnSync('cmake', [`-DSITE=${dir}`, `-DTEMPLATE=${join(repo, 'web/sw.js')}`,
+                                `-DOUTPUT=${join(dir, 'sw.js')}`, '-P',
+                                join(repo, 'cmake/WebServiceWorker.cmake')], { encoding: 'utf8' });
+  assert.equal(r.status, 0, r.stderr);
+  const text = readFileSync(join(dir, 'sw.js'), 'utf8');
+  return { cache: text.match(/const CACHE = '([^']+)'/)[1],
+           files: eval(text.match(/const FILES = (\[[^\]]*\])/)[1]) };
+}
+
+test("the service worker's cache is named from the site's content and lists all of it", () => {
+  const built = writeServiceWorker(served);
+  assert.match(built.cache, /^pinbounce-[0-9a-f]{16}$/);
+  for (const f of ['./', 'index.html', 'loader.js', 'install.js', 'pinbounce.js', 'pinbounce.wasm',
+                   'pinbounce.data', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png',
+                   'icon-maskable-512.png', 'style.css'])
+    assert.ok(built.files.includes(f), `${f} is not cached: ${built.files}`);
+  assert.ok(!built.files.includes('sw.js') && !built.files.includes('remote-config.json'));
+  // The same files give the same name; a changed file gives another.
+  assert.equal(writeServiceWorker(served).cache, built.cache);
+  writeFileSync(join(served, 'remote-config.json'), '{}');
+  assert.equal(writeServiceWorker(served).cache, built.cache, 'remote-config.json is not cached');
+  rmSync(join(served, 'remote-config.json'));
+  appendFileSync(join(served, 'style.css'), '\n/* a new build */\n');
+  assert.notEqual(writeServiceWorker(served).cache, built.cache);
+});
+
+test('a new build replaces the old cache', async () => {
+  const old = await page.evaluate(() => caches.keys());
+  const { cache } = writeServiceWorker(served);
+  assert.notDeepEqual(old, [cache]);
+  // Headless Chromium holds a service worker's update checks until its start-up counts as
+  // done, about a minute after it was launched; hence the long deadline.
+  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  const keys = await until('only the new cache', async () => {
+    const keys = await page.evaluate(() => caches.keys());
+    return keys.length === 1 && keys[0] === cache && keys;
+  }, 120);
+  assert.deepEqual(keys, [cache]);
+  const css = await page.evaluate(async () => (await (await caches.open((await caches.keys())[0]))
+      .match('style.css')).text());
+  assert.match(css, /a new build/);
 });
 
 test('with the network off a reload still starts the game', async () => {
