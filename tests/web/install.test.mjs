@@ -15,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import puppeteer from 'puppeteer-core';
+import { nextFrame as nextFrameOf, openPage, statusOf, until as untilOn } from './browser.mjs';
 import { serve } from './serve.mjs';
 
 const [siteArg, outArg] = process.argv.slice(2);
@@ -28,7 +28,6 @@ const served = mkdtempSync(join(tmpdir(), 'pinbounce-site-'));
 cpSync(site, served, { recursive: true });
 const repo = fileURLToPath(new URL('../..', import.meta.url));
 
-const chromium = process.env.PINBOUNCE_CHROMIUM || '/usr/bin/chromium';
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 // The store's keys a reload must keep: the money and what was bought and set.
 const keptKeys = /^(Money|totalMoneySTR|NewBallLevel|NewRopeLevel|MergeBallLevel|LoadedRopeCount|PointSet.*|Tutorial)$/;
@@ -38,16 +37,7 @@ const logLines = [];
 
 before(async () => {
   ({ server, url } = await serve(served));
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: 'new',
-    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader',
-           '--enable-unsafe-swiftshader'],
-  });
-  page = await browser.newPage();
-  page.on('console', (m) => logLines.push(m.text()));
-  page.on('pageerror', (e) => logLines.push('page error: ' + e.message));
-  await page.setViewport(phone);
+  ({ browser, page } = await openPage(phone, logLines));
 });
 
 after(async () => {
@@ -57,21 +47,11 @@ after(async () => {
   rmSync(served, { recursive: true, force: true });
 });
 
-const status = () => page.evaluate(() => window.pinbounce && window.pinbounce.status());
-const nextFrame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+const status = () => statusOf(page);
+const nextFrame = () => nextFrameOf(page);
 
 // Polls `check()` until it gives something true or `seconds` pass; what it gave.
-async function until(what, check, seconds = 30) {
-  const deadline = Date.now() + seconds * 1000;
-  for (;;) {
-    const v = await check();
-    if (v) return v;
-    if (Date.now() > deadline)
-      assert.fail(`${what}: not within ${seconds} s; status ${JSON.stringify(await status())}; ` +
-                  `console: ${logLines.slice(-5).join(' | ')}`);
-    await nextFrame();
-  }
-}
+const until = (what, check, seconds = 30) => untilOn(page, logLines, what, check, seconds);
 
 const firstFrame = () => until('a first frame', async () => {
   const s = await status();

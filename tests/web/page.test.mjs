@@ -12,7 +12,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import puppeteer from 'puppeteer-core';
+import { openPage, until } from './browser.mjs';
 import { serve } from './serve.mjs';
 
 const [siteArg, outArg] = process.argv.slice(2);
@@ -20,7 +20,6 @@ const site = resolve(siteArg || 'build-web/site');
 const out = resolve(outArg || 'build-web/test-output/web');
 mkdirSync(out, { recursive: true });
 
-const chromium = process.env.PINBOUNCE_CHROMIUM || '/usr/bin/chromium';
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 // The canvas's pixels a CSS pixel: the device's ratio, capped as the window caps it.
 const kMaxPixelRatio = 2;
@@ -30,16 +29,7 @@ const logLines = [];
 
 before(async () => {
   ({ server, url } = await serve(site));
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: 'new',
-    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader',
-           '--enable-unsafe-swiftshader'],
-  });
-  page = await browser.newPage();
-  page.on('console', (m) => logLines.push(m.text()));
-  page.on('pageerror', (e) => logLines.push('page error: ' + e.message));
-  await page.setViewport(phone);
+  ({ browser, page } = await openPage(phone, logLines));
   await page.goto(url);
 });
 
@@ -52,17 +42,11 @@ after(async () => {
 const status = () => page.evaluate(() => window.pinbounce.status());
 
 // Polls `check(status)` until it holds or `seconds` pass; the last status.
-async function waitFor(what, check, seconds = 30) {
-  const deadline = Date.now() + seconds * 1000;
-  let s;
-  for (;;) {
-    s = await status();
-    if (check(s)) return s;
-    if (Date.now() > deadline)
-      assert.fail(`${what}: not within ${seconds} s; last status ${JSON.stringify(s)}; ` +
-                  `console: ${logLines.slice(-5).join(' | ')}`);
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-  }
+function waitFor(what, check, seconds = 30) {
+  return until(page, logLines, what, async () => {
+    const s = await status();
+    return check(s) ? s : null;
+  }, seconds);
 }
 
 async function screenshot(name) {

@@ -15,7 +15,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import puppeteer from 'puppeteer-core';
+import { openPage, until } from './browser.mjs';
 import { serve } from './serve.mjs';
 
 const [siteArg, outArg, desktopArg] = process.argv.slice(2);
@@ -24,7 +24,6 @@ const out = resolve(outArg || 'build-web/test-output/web');
 const desktop = resolve(desktopArg || 'build/pinbounce');
 mkdirSync(out, { recursive: true });
 
-const chromium = process.env.PINBOUNCE_CHROMIUM || '/usr/bin/chromium';
 const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const screen = [phone.width * 2, phone.height * 2];  // the canvas's pixels at ratio 2
 
@@ -47,16 +46,7 @@ const logLines = [];
 
 before(async () => {
   ({ server, url } = await serve(site));
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: 'new',
-    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader',
-           '--enable-unsafe-swiftshader'],
-  });
-  page = await browser.newPage();
-  page.on('console', (m) => logLines.push(m.text()));
-  page.on('pageerror', (e) => logLines.push('page error: ' + e.message));
-  await page.setViewport(phone);
+  ({ browser, page } = await openPage(phone, logLines));
   await page.goto(url);
 });
 
@@ -68,17 +58,11 @@ after(async () => {
 
 const status = () => page.evaluate(() => window.pinbounce.status());
 
-async function waitFor(what, check, seconds = 30) {
-  const deadline = Date.now() + seconds * 1000;
-  let s;
-  for (;;) {
-    s = await status();
-    if (check(s)) return s;
-    if (Date.now() > deadline)
-      assert.fail(`${what}: not within ${seconds} s; last status ${JSON.stringify(s)}; ` +
-                  `console: ${logLines.slice(-5).join(' | ')}`);
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-  }
+function waitFor(what, check, seconds = 30) {
+  return until(page, logLines, what, async () => {
+    const s = await status();
+    return check(s) ? s : null;
+  }, seconds);
 }
 
 // Per box of `texts`: the pixels clearly lighter than the box's own background (its median
