@@ -23,7 +23,6 @@ using pbtest::Clock;
 using pbtest::onPath;
 using pbtest::output;
 using pbtest::spawn;
-using pbtest::stop;
 
 std::string trimmed(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
@@ -43,10 +42,12 @@ TEST(AdScreenWindow, ClosingTheRewardedVideoSkipsIt) {
 
     const pbtest::VirtualDisplay xvfb = pbtest::startVirtualDisplay();
     ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+    pbtest::StoppedAtExit displayStopped(xvfb.pid);
     const std::string name = xvfb.name;
     const std::string displayEnv = "DISPLAY=" + name;
     // Every entry would finish headless: only the screen can make the result a skip.
     pid_t game = spawn({exe, "--data-dir", data.string(), "--ads", "finish"}, {displayEnv});
+    pbtest::StoppedAtExit gameStopped(game);
 
     auto events = [&] { return output(exe + " events" + dataArg + " 2>/dev/null"); };
     auto findWindow = [&] {
@@ -91,8 +92,8 @@ TEST(AdScreenWindow, ClosingTheRewardedVideoSkipsIt) {
         while (Clock::now() < wait && log.find("\"rewarded_result\"") == std::string::npos)
             log = events();
     }
-    stop(game);
-    stop(xvfb.pid);
+    gameStopped.stopNow();
+    displayStopped.stopNow();
     fs::remove_all(data);
     EXPECT_NE(log.find("\"result\":\"skipped\""), std::string::npos) << log;
     EXPECT_EQ(log.find("\"result\":\"finished\""), std::string::npos) << log;

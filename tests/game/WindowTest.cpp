@@ -32,7 +32,6 @@ using pbtest::Clock;
 using pbtest::onPath;
 using pbtest::output;
 using pbtest::spawn;
-using pbtest::stop;
 
 // Where board points show in the 540 x 960 window: the game frames its camera to the window's
 // shape, so the same play scene is built headless on a screen of that size and asked.
@@ -68,9 +67,11 @@ TEST(Window, DraggingTheDeliveredRopeOntoPinsSavesIt) {
 
     const pbtest::VirtualDisplay xvfb = pbtest::startVirtualDisplay();
     ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+    pbtest::StoppedAtExit displayStopped(xvfb.pid);
     const std::string name = xvfb.name;
     const std::string displayEnv = "DISPLAY=" + name;
     pid_t game = spawn({exe, "--data-dir", data.string()}, {displayEnv});
+    pbtest::StoppedAtExit gameStopped(game);
 
     std::string window;
     auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -139,8 +140,8 @@ TEST(Window, DraggingTheDeliveredRopeOntoPinsSavesIt) {
                 p.find("\"Rope1Handle1\"") != std::string::npos &&
                 p.find("\"Rope1Handle2\"") != std::string::npos;
     }
-    stop(game);
-    stop(xvfb.pid);
+    gameStopped.stopNow();
+    displayStopped.stopNow();
     std::string p = prefs();
     fs::remove_all(data);
     EXPECT_TRUE(saved) << p;

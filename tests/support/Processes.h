@@ -65,6 +65,24 @@ inline void stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+// Stops a child process when it goes, so that an assertion ending a test early leaves no game
+// or display running behind it.
+class StoppedAtExit {
+public:
+    explicit StoppedAtExit(pid_t pid) : pid_(pid) {}
+    ~StoppedAtExit() { stopNow(); }
+    StoppedAtExit(const StoppedAtExit&) = delete;
+    StoppedAtExit& operator=(const StoppedAtExit&) = delete;
+
+    void stopNow() {
+        stop(pid_);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
 // An Xvfb display: the server picks a free display number and tells it once it listens.
 struct VirtualDisplay {
     pid_t pid = -1;
