@@ -24,6 +24,10 @@
       if (!window.pinbounce.ready) return { open: false, loading: true };
       return JSON.parse(Module.UTF8ToString(Module._pinbounce_status()));
     },
+    measure: function () {
+      if (!window.pinbounce.ready) return null;
+      return JSON.parse(Module.UTF8ToString(Module._pinbounce_measure()));
+    },
   };
 
   function watchFirstFrame() {

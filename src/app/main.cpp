@@ -117,7 +117,8 @@ double mebibytes(size_t bytes) {
 // into the game's own work (update, physics, the draw list, issuing the drawing) and the driver's
 // (inside its calls while drawing, and presenting), what the main thread did between frames, and
 // the other threads' time (the process's less the main thread's: drawing bands, the driver's
-// threads, SDL).
+// threads, SDL); last the wall time a frame of each phase, which the browser's build measures
+// alike.
 void reportMeasure(pb::FrameStats& stats, double wallSeconds, bool splitShown) {
     stats.endFrame();
     const pb::FrameStats::Run run = stats.run();
@@ -147,7 +148,14 @@ void reportMeasure(pb::FrameStats& stats, double wallSeconds, bool splitShown) {
                   game, phase(pb::FramePhase::Update), phase(pb::FramePhase::Physics),
                   phase(pb::FramePhase::Record), issuing, driver, run.driverDrawingCpuMsPerFrame,
                   run.driverPresentingCpuMsPerFrame, run.driverWallMsPerFrame, between, others);
-    std::cerr << line << (splitShown ? split : "") << std::endl;
+    auto wall = [&](pb::FramePhase p) { return run.phaseMsPerFrame[static_cast<size_t>(p)]; };
+    char phases[256];
+    std::snprintf(phases, sizeof phases,
+                  "; wall time a frame: update %.3f ms, physics %.3f ms, draw list %.3f ms, "
+                  "drawing %.3f ms",
+                  wall(pb::FramePhase::Update), wall(pb::FramePhase::Physics),
+                  wall(pb::FramePhase::Record), wall(pb::FramePhase::Draw));
+    std::cerr << line << (splitShown ? split : "") << phases << std::endl;
 }
 
 // The frames the window has drawn so far, and the heap and resident memory now: once a second.

@@ -548,6 +548,15 @@ TEST(Pinbounce, MeasureReportsTheFramesTheirTimesProcessorAndMemory) {
     EXPECT_GE(m.processMs + 1e-3, m.threadMs);
     EXPECT_GT(m.heapMiB, 0.1) << "a running game holds some heap";
     EXPECT_GT(m.residentMiB, 1) << "a running game holds more than a mebibyte";
+    // The phases' wall time is part of each frame's: together no more than a frame's median
+    // and tail allow, and each there.
+    pbtest::MeasurePhases phases;
+    ASSERT_TRUE(pbtest::parseMeasurePhases(run.err, phases)) << run.err;
+    EXPECT_GT(phases.updateMs, 0);
+    EXPECT_GT(phases.physicsMs, 0);
+    EXPECT_LE(phases.updateMs + phases.physicsMs + phases.listMs + phases.drawingMs,
+              m.perFrameMs + 1e-3)
+        << "the phases fit in the wall time a frame";
 }
 
 TEST(Pinbounce, WithoutArgumentsRunsAMinuteInTheDefaultDataFolder) {

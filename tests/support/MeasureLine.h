@@ -48,4 +48,21 @@ inline bool parseMeasureSplit(const std::string& text, MeasureSplit& m) {
                        &m.otherThreadsMs) == 11;
 }
 
+// The wall time a frame of each phase, the line's last part.
+struct MeasurePhases {
+    double updateMs = 0, physicsMs = 0, listMs = 0, drawingMs = 0;
+};
+
+// False when `text` holds no measured line with the phases.
+inline bool parseMeasurePhases(const std::string& text, MeasurePhases& m) {
+    const size_t line = text.find("pinbounce: measured ");
+    if (line == std::string::npos) return false;
+    const size_t at = text.find("; wall time a frame: ", line);
+    if (at == std::string::npos || text.find('\n', line) < at) return false;
+    return std::sscanf(text.c_str() + at,
+                       "; wall time a frame: update %lf ms, physics %lf ms, draw list %lf ms, "
+                       "drawing %lf ms",
+                       &m.updateMs, &m.physicsMs, &m.listMs, &m.drawingMs) == 4;
+}
+
 }  // namespace pbtest

@@ -2,17 +2,35 @@
 // phone's viewport that keeps its console, and polling with a deadline.
 import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
+import { accessSync, constants } from 'node:fs';
+import { delimiter, join } from 'node:path';
 
-const chromium = process.env.PINBOUNCE_CHROMIUM || '/usr/bin/chromium';
+// The browser: PINBOUNCE_CHROMIUM, else the first chromium on PATH.
+export function chromiumPath() {
+  if (process.env.PINBOUNCE_CHROMIUM) return process.env.PINBOUNCE_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    const candidate = join(dir, 'chromium');
+    try {
+      accessSync(candidate, constants.X_OK);
+      return candidate;
+    } catch {}
+  }
+  throw new Error('no chromium on PATH (or set PINBOUNCE_CHROMIUM)');
+}
+
+// Headless, drawing WebGL with SwiftShader; no background connections (the machine's network
+// refuses them, many at a time). Chromium starts as root only without its sandbox.
+export function launchBrowser() {
+  const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                '--disable-background-networking', '--disable-component-update',
+                '--disable-sync', '--disable-quic', '--no-first-run'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromiumPath(), headless: 'new', args });
+}
 
 // A headless Chromium and a page of `viewport` whose console lines and errors go to `logLines`.
 export async function openPage(viewport, logLines) {
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: 'new',
-    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader',
-           '--enable-unsafe-swiftshader'],
-  });
+  const browser = await launchBrowser();
   const page = await browser.newPage();
   page.on('console', (m) => logLines.push(m.text()));
   page.on('pageerror', (e) => logLines.push('page error: ' + e.message));

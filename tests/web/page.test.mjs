@@ -2,7 +2,8 @@
 // screen of 390 x 844 points at device scale 3 with touch. It checks that the first frame shows
 // the tutorial's board, that a touch reaches the game (the tap-to-play overlay goes), that a
 // touch drag puts the tutorial's first rope handle onto its glowing pin, that the canvas
-// follows the page's size and that a hidden page pauses the game until it is shown again.
+// follows the page's size, that a hidden page pauses the game until it is shown again and that
+// a tap on the shop buys a ball.
 //
 //   node tests/web/page.test.mjs SITE_DIR OUTPUT_DIR
 //
@@ -158,4 +159,39 @@ test('the canvas follows the page when it is resized', async () => {
   await waitFor('the new size', (s) => s.screen[0] === 360 && s.screen[1] === 740, 10);
   await page.setViewport(phone);
   await waitFor('the phone size', (s) => s.screen[0] === 780, 10);
+});
+
+test('a tap on the shop buys a ball', async () => {
+  // A player past the tutorial with money to spend, in a profile of its own.
+  const context = await browser.createBrowserContext();
+  const shop = await context.newPage();
+  shop.on('console', (m) => logLines.push('shop: ' + m.text()));
+  await shop.setViewport(phone);
+  const snapshot = JSON.stringify({ values: { Tutorial: 1, Money: 1000 }, version: 1 });
+  await shop.evaluateOnNewDocument((text) => {
+    if (!localStorage.getItem('pinbounce:/data/prefs.db'))
+      localStorage.setItem('pinbounce:/data/prefs.db', text);
+  }, snapshot);
+  await shop.goto(url);
+  const shopStatus = () => shop.evaluate(() => window.pinbounce.status());
+  const prefs = () => shop.evaluate(() => window.pinbounce.prefs());
+  const wait = (what, check, seconds = 30) => until(shop, logLines, what, async () => {
+    const s = await shopStatus();
+    return s && check(s) ? s : null;
+  }, seconds);
+  await wait('the board', (s) => s.open && s.scene === 'Game' && s.frames > 0);
+  await shop.touchscreen.tap(phone.width / 2, phone.height * 0.4);
+  const s = await wait('the shop', (s) => !s.tapToPlay && s.newBallButton);
+  const before = await prefs();
+  assert.equal(before.Money, 1000);
+  await shop.touchscreen.tap(s.newBallButton.x, s.newBallButton.y);
+  const bought = await until(shop, logLines, 'the purchase', async () => {
+    const p = await prefs();
+    return p.Money < before.Money && p;
+  }, 10);
+  assert.equal((bought.Lvl1BallCount ?? 0), (before.Lvl1BallCount ?? 0) + 1, JSON.stringify(bought));
+  console.log(`# bought a ball by a tap: money ${before.Money} -> ${bought.Money}`);
+  const png = await shop.screenshot({ encoding: 'base64' });
+  writeFileSync(join(out, 'after-purchase.png'), Buffer.from(png, 'base64'));
+  await context.close();
 });

@@ -3,7 +3,7 @@
 // in-process through serve().
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
-import { extname, join, normalize, resolve } from 'node:path';
+import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const types = {
@@ -18,15 +18,17 @@ const types = {
   '.webmanifest': 'application/manifest+json',
 };
 
-export function serve(root, port = 0, host = '127.0.0.1') {
+// `extra` maps paths of the site ('/remote-config.json') to contents served in place of files.
+export function serve(root, port = 0, host = '127.0.0.1', extra = {}) {
   const base = resolve(root);
   const server = createServer(async (req, res) => {
     try {
       const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
       let file = normalize(join(base, path));
-      if (!file.startsWith(base)) throw new Error('outside');
-      if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
-      const body = await readFile(file);
+      if (file !== base && !file.startsWith(base + sep)) throw new Error('outside');
+      const given = Object.hasOwn(extra, path) ? extra[path] : undefined;
+      if (given === undefined && (await stat(file)).isDirectory()) file = join(file, 'index.html');
+      const body = given !== undefined ? Buffer.from(given) : await readFile(file);
       res.writeHead(200, {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',

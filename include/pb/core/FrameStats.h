@@ -53,6 +53,9 @@ public:
         double processCpuMsPerFrame = 0;  // every thread of the process
         size_t peakHeapBytes = 0;
         size_t peakResidentBytes = 0;
+        // The wall time a frame in each phase (the draw phase includes the driver's), measured
+        // alike in every build, the browser's included.
+        std::array<double, kPhases> phaseMsPerFrame{};
         // With the processor time split (splitProcessorTime), the main thread's processor time
         // a frame: in each phase (the draw phase includes the driver's), inside the driver's
         // calls while drawing and while presenting, and the driver's wall time on the main
@@ -114,6 +117,7 @@ private:
     std::array<double, kPhases> phases_{};
     double driverMs_ = 0;  // the open frame's
     std::array<double, kPhases> last_{};
+    std::array<double, kPhases> runPhaseMs_{};
     int64_t frames_ = 0;
     std::vector<uint32_t> histogram_;
 

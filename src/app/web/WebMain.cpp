@@ -6,7 +6,8 @@
 // window.pinbounce.status()): a JSON object with the frames run, the frames drawn in the last
 // second, the scene, game time, whether the tap-to-play overlay is still up, the ropes set, and
 // where the tutorial's first rope handle and its pin are on the canvas (CSS pixels from the top
-// left), for the page's own tests.
+// left) and the middle of the shop's new-ball button, for the page's own tests; pinbounce_measure()
+// (window.pinbounce.measure()) what the frames came to, for benchmarks.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -23,8 +24,12 @@
 #include "effects/playButton.h"
 #include "flow/ReferansHolder.h"
 #include "pb/core/Engine.h"
+#include "pb/core/FrameStats.h"
+#include "pb/core/GameObject.h"
 #include "pb/core/Log.h"
 #include "pb/render/Camera.h"
+#include "pb/ui/Canvas.h"
+#include "pb/ui/RectTransform.h"
 #include "pb/window/Window.h"
 
 namespace {
@@ -39,19 +44,34 @@ struct Game {
 
 Game* game = nullptr;
 
-// A board point in CSS pixels of the canvas (top-left origin).
-std::optional<pb::Vec2> boardToCanvas(pb::Vec3 world) {
-    const pb::Camera* camera = pb::Camera::main();
+// A point of the engine's screen (pixels, bottom-left origin) in CSS pixels of the canvas
+// (top-left origin).
+std::optional<pb::Vec2> screenToCss(pb::Vec2 screen) {
     double cssWidth = 0, cssHeight = 0;
-    if (!camera || emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) !=
-                       EMSCRIPTEN_RESULT_SUCCESS)
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) !=
+        EMSCRIPTEN_RESULT_SUCCESS)
         return std::nullopt;
-    const pb::Vec3 screen = camera->worldToScreenPoint(world);
     const double w = game->engine.screenWidth();
     const double h = game->engine.screenHeight();
     if (w <= 0 || h <= 0) return std::nullopt;
     return pb::Vec2{static_cast<float>(screen.x * cssWidth / w),
                     static_cast<float>((h - screen.y) * cssHeight / h)};
+}
+
+// A board point in CSS pixels of the canvas.
+std::optional<pb::Vec2> boardToCanvas(pb::Vec3 world) {
+    const pb::Camera* camera = pb::Camera::main();
+    if (!camera) return std::nullopt;
+    const pb::Vec3 screen = camera->worldToScreenPoint(world);
+    return screenToCss({screen.x, screen.y});
+}
+
+// The middle of a shop button in CSS pixels of the canvas, while it is on show.
+std::optional<pb::Vec2> buttonOnCanvas(const char* path) {
+    pb::GameObject* go = game->engine.find(path);
+    auto* rect = go && go->activeInHierarchy() ? go->getComponent<pb::RectTransform>() : nullptr;
+    if (!rect) return std::nullopt;
+    return screenToCss(pb::canvasToScreen(rect->worldRect().center()));
 }
 
 nlohmann::ordered_json point(std::optional<pb::Vec2> p) {
@@ -88,7 +108,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pinbounce_status() {
         s["tutorialHandle"] = nullptr;
         s["tutorialPin"] = nullptr;
     }
+    s["newBallButton"] = point(buttonOnCanvas("Canvas/NewBallButton"));
     text = s.dump();
+    return text.c_str();
+}
+
+// What the page's frames came to so far (window.pinbounce.measure()): the frames, the median and
+// 99th-percentile frame time, and the wall time a frame of each phase, as the desktop's
+// --measure prints them. A benchmark reads it twice and takes the difference.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pinbounce_measure() {
+    static std::string text;  // the caller reads it before the next call
+    if (!game) return "{}";
+    const pb::FrameStats::Run run = game->engine.frameStats().run();
+    auto phase = [&](pb::FramePhase p) { return run.phaseMsPerFrame[static_cast<size_t>(p)]; };
+    nlohmann::ordered_json m;
+    m["frames"] = run.frames;
+    m["seconds"] = game->engine.time().time();
+    m["medianFrameMs"] = run.medianFrameMs;
+    m["p99FrameMs"] = run.p99FrameMs;
+    m["phaseMsPerFrame"] = {{"update", phase(pb::FramePhase::Update)},
+                            {"physics", phase(pb::FramePhase::Physics)},
+                            {"drawList", phase(pb::FramePhase::Record)},
+                            {"drawing", phase(pb::FramePhase::Draw)}};
+    text = m.dump();
     return text.c_str();
 }
 

@@ -95,7 +95,10 @@ void FrameStats::close() {
     ++histogram_[std::min(bucket, kBuckets - 1)];
     ++stretchFrames_;
     stretchWorkMs_ += work;
-    for (size_t i = 0; i < kPhases; ++i) stretchPhases_[i] += phases_[i];
+    for (size_t i = 0; i < kPhases; ++i) {
+        stretchPhases_[i] += phases_[i];
+        runPhaseMs_[i] += phases_[i];
+    }
     stretchDriverMs_ += driverMs_;
 }
 
@@ -132,7 +135,10 @@ FrameStats::Run FrameStats::run() {
         const double frames = static_cast<double>(frames_);
         r.threadCpuMsPerFrame = (threadCpuSeconds() - threadCpuAtStart_) * 1000.0 / frames;
         r.processCpuMsPerFrame = (processCpuSeconds() - processCpuAtStart_) * 1000.0 / frames;
-        for (size_t i = 0; i < kPhases; ++i) r.phaseCpuMsPerFrame[i] = runPhaseCpuMs_[i] / frames;
+        for (size_t i = 0; i < kPhases; ++i) {
+            r.phaseMsPerFrame[i] = runPhaseMs_[i] / frames;
+            r.phaseCpuMsPerFrame[i] = runPhaseCpuMs_[i] / frames;
+        }
         r.driverDrawingCpuMsPerFrame = runDriverDrawingCpuMs_ / frames;
         r.driverPresentingCpuMsPerFrame = runDriverPresentingCpuMs_ / frames;
         r.driverWallMsPerFrame = runDriverWallMs_ / frames;
