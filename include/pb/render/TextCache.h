@@ -23,6 +23,8 @@
 
 namespace pb {
 
+class TextFont;
+
 class TextCache {
 public:
     // One rendered text, measured at its bucket size.
@@ -85,7 +87,6 @@ private:
         Key key;
         Line line;
     };
-    struct Fonts;
 
     void trim();
     bool ensureFont();
@@ -96,7 +97,7 @@ private:
     size_t byteBudget_;
     size_t bytes_ = 0;
     Key probe_;
-    std::unique_ptr<Fonts> fonts_;
+    std::unique_ptr<TextFont> font_;  // the platform's (platform/render/draw/TextFont.h)
     std::string fontFile_;
     int fontVersion_ = -1;  // of the process-wide font choice this cache opened
 };
