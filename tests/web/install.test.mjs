@@ -133,6 +133,25 @@ test('after a reload the service worker controls the page', async () => {
   figures.warmMs = await page.evaluate(() => window.pinbounce.firstFrameMs);
 });
 
+// The run the page's service events carry (all of one page carry the same).
+async function runOfEvents() {
+  const runs = await until('the service events of the start', async () => {
+    const lines = await page.evaluate(() => window.pinbounce.events());
+    return lines.length > 0 && [...new Set(lines.map((l) => JSON.parse(l).run))];
+  }, 10);
+  assert.equal(runs.length, 1, `events of several runs in one page: ${runs}`);
+  return runs[0];
+}
+
+test("each load is the event log's next run, counted in the browser's storage", async () => {
+  // The profile is fresh: the first load was run 1, the reload above run 2.
+  assert.equal(await runOfEvents(), 2);
+  await page.reload();
+  await firstFrame();
+  assert.equal(await runOfEvents(), 3);
+  assert.equal(await page.evaluate(() => localStorage.getItem('pinbounce:/data/runs')), '3\n');
+});
+
 test('a reload keeps the money, the balls and the ropes', async () => {
   assert.equal((await status()).tapToPlay, true);
   await page.touchscreen.tap(phone.width / 2, phone.height * 0.7);
