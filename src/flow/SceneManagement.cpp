@@ -113,15 +113,21 @@ void SceneManagement::Awake() {
         if (!layout) {
             // A level without its board cannot be played; the first layout of the kind always
             // ships.
+            // One line says what the level plays on.
             std::string first = (mode == 0 ? kOldLayouts : kNewLayouts) + std::to_string(1);
-            if (path != first) {
+            pb::GameObject* fallback =
+                path != first ? pb::engine().resources().load(first) : nullptr;
+            const std::string tried =
+                path != first ? "layouts " + path + " and " + first : "layout " + path;
+            if (fallback)
                 pb::log::warn("level: layout " + path + " of level " + std::to_string(n) +
                               " cannot be built; using " + first);
-                path = first;
-                layout = pb::engine().resources().load(path);
-            } else {
-                pb::log::warn("level: layout " + path + " of level " + std::to_string(n) +
+            else
+                pb::log::warn("level: " + tried + " of level " + std::to_string(n) +
                               " cannot be built; the level has no board");
+            if (fallback) {
+                path = first;
+                layout = fallback;
             }
         }
         if (layout) {

@@ -57,13 +57,18 @@ int readRunCount(const fs::path& file) {
 bool writeRunCount(const fs::path& file, int run) {
     fs::path temp = file;
     temp += ".tmp";
+    std::error_code ec;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << run << '\n';
         out.flush();
-        if (!out) return false;
+        if (!out) {
+            // A full disk: the temporary file is not left behind.
+            out.close();
+            fs::remove(temp, ec);
+            return false;
+        }
     }
-    std::error_code ec;
     fs::rename(temp, file, ec);
     if (ec) {
         fs::remove(temp, ec);
