@@ -1,7 +1,9 @@
 // The built pinbounce executable (PINBOUNCE_EXE) in a hostile environment: a data folder it
 // cannot write, a disk with no room left, a store file that is not a database, a font file
 // that is missing or broken, no system font at all, and a resource folder without layouts.
-// Each case starts on a saved game (level 3, 1234 money, two balls, the tutorial done) and
+// The full disk is a tmpfs of 512 KiB filled to the last byte, mounted for the case in a mount
+// namespace of its own (it takes root; elsewhere the case skips and says so). Each case starts
+// on a saved game (level 3, 1234 money, two balls, the tutorial done) and
 // must say what is wrong in one clear log line, never write a fresh game over the saved one,
 // and play on to the run's summary (a missing --font file is refused at the command line,
 // with status 2, before anything is touched).
@@ -95,8 +97,8 @@ struct Environment {
     const char* logged;  // a part of the one line that says what is wrong
     int exitCode;
     Saved saved;
-    // Parts of lines that must not follow it: what goes without saying once it is said.
-    std::vector<std::string> quiet = {};
+    // The data folder is on a small disk of its own (a tmpfs, which takes root to mount).
+    bool onSmallDisk = false;
 };
 
 const Environment kCases[] = {
@@ -108,6 +110,8 @@ const Environment kCases[] = {
          run.boundByPermissions = true;
      },
      "preferences: cannot write", 0, Saved::Untouched},
+    {"FullDisk", [](Run& run) { pbtest::fillDisk(fs::path(run.data).parent_path().string()); },
+     "preferences: cannot write", 0, Saved::Untouched, true},
     {"StoreIsNotADatabase",
      [](Run& run) {
          std::string noise(4096, '\0');
@@ -140,20 +144,14 @@ const Environment kCases[] = {
          fs::create_directories(run.dir / "empty");
          run.args = {"--resources", run.dir / "empty"};
      },
-     "the level has no board",
-     0,
-     Saved::PlayedOn,
-     {"gifts:", "Rope ", "using LevelData"}},
+     "the level has no board", 0, Saved::PlayedOn},
     {"ResourceFolderWithoutLayouts",
      [](Run& run) {
          fs::create_directories(fs::path(run.dir / "res") / "LevelData");
          run.dir.file("res/readme.txt", "no layouts here");
          run.args = {"--resources", run.dir / "res"};
      },
-     "the level has no board",
-     0,
-     Saved::PlayedOn,
-     {"gifts:", "Rope ", "using LevelData"}},
+     "the level has no board", 0, Saved::PlayedOn},
 };
 
 void PrintTo(const Environment& c, std::ostream* os) {
@@ -175,8 +173,11 @@ void playIn(const Environment& c, const TempDir& dir, const std::string& data) {
     }
     ASSERT_EQ(out.exitCode, c.exitCode) << out.err;
     EXPECT_EQ(linesContaining(out.err, c.logged), 1u) << out.err;
-    for (const std::string& part : c.quiet)
-        EXPECT_EQ(linesContaining(out.err, part), 0u) << out.err;
+    // Nothing else is said: what follows from it goes without saying.
+    for (const std::string& line : linesOf(out.err)) {
+        if (line.find(c.logged) == std::string::npos && !line.starts_with("pinbounce: picture"))
+            ADD_FAILURE() << "another line: " << line.substr(0, 300);
+    }
     if (c.exitCode == 0) {
         const json summary = pbtest::lastLineJson(out.out);
         ASSERT_TRUE(summary.is_object()) << out.out;
@@ -194,6 +195,8 @@ void playIn(const Environment& c, const TempDir& dir, const std::string& data) {
                 ASSERT_TRUE(after.count(name)) << name;
                 EXPECT_EQ(after.at(name), bytes) << name << " was written over";
             }
+            for (const auto& [name, bytes] : after)
+                EXPECT_TRUE(before.count(name)) << name << " was left behind";
             break;
         }
         case Saved::PlayedOn:
@@ -210,49 +213,26 @@ void playIn(const Environment& c, const TempDir& dir, const std::string& data) {
 class HostileEnvironment : public testing::TestWithParam<Environment> {};
 
 TEST_P(HostileEnvironment, SaysSoOnceKeepsTheSavedGameAndPlaysOn) {
+    const Environment& c = GetParam();
     TempDir dir;
-    playIn(GetParam(), dir, dir / "data");
-    ::chmod((dir / "data").c_str(), 0755);
+    if (!c.onSmallDisk) {
+        playIn(c, dir, dir / "data");
+        ::chmod((dir / "data").c_str(), 0755);
+        return;
+    }
+    const std::string disk = dir / "disk";
+    fs::create_directories(disk);
+    const int status =
+        pbtest::runOnSmallDisk(disk, 512 << 10, [&] { playIn(c, dir, disk + "/data"); });
+    if (status == pbtest::kCannotMount)
+        GTEST_SKIP() << "a small disk (tmpfs) cannot be mounted here: that takes root and a mount "
+                        "namespace";
+    EXPECT_EQ(status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileEnvironment, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Environment>& info) {
                              return std::string(info.param.name);
                          });
-
-// A disk with no room left: the saved game on a small disk, the rest of it filled. The disk
-// is a tmpfs mounted for the test, which takes root.
-TEST(HostileEnvironmentDisk, AFullDiskSaysSoOnceKeepsTheSavedGameAndPlaysOn) {
-    TempDir dir;
-    const std::string disk = dir / "disk";
-    fs::create_directories(disk);
-    const int status = pbtest::runOnSmallDisk(disk, 512 << 10, [&] {
-        const std::string data = disk + "/data";
-        saveAGame(data);
-        const auto before = folderContents(data);
-        pbtest::fillDisk(disk);
-
-        const Outcome out = pbtest::runPinbounce(
-            {"--headless", "--seconds", "5", "--data-dir", data}, dir / "unused");
-        ASSERT_EQ(out.exitCode, 0) << out.err;
-        const json summary = pbtest::lastLineJson(out.out);
-        ASSERT_TRUE(summary.is_object()) << out.out;
-        EXPECT_EQ(summary["level"], 3) << "the saved game is played";
-        EXPECT_EQ(linesContaining(out.err, "preferences: cannot write"), 1u) << out.err;
-        EXPECT_LE(linesContaining(out.err, "event log: cannot write"), 1u) << out.err;
-
-        const auto after = folderContents(data);
-        for (const auto& [name, bytes] : before) {
-            ASSERT_TRUE(after.count(name)) << name;
-            EXPECT_EQ(after.at(name), bytes) << name << " was written over";
-        }
-        EXPECT_FALSE(after.count("runs.tmp")) << "a half-written file is left behind";
-        expectTheSavedGame(data);
-    });
-    if (status == pbtest::kCannotMount)
-        GTEST_SKIP() << "a small disk (tmpfs) cannot be mounted here: that takes root and a "
-                        "mount namespace";
-    EXPECT_EQ(status, 0);
-}
 
 }  // namespace
