@@ -1,8 +1,9 @@
 // The play scene started on a saved game that no game would have written: each case puts one
 // extreme value (or a value of the wrong type) under every key of one family of the saved
 // state, then plays a minute with a fixed step: the shop's buttons pressed, delivered ropes
-// dragged onto pins, offers watched, the win panel's button taken and a restart halfway. In
-// every frame the game keeps its invariants:
+// dragged onto pins, offers watched (along the old reward line, then after a restart halfway
+// along the new one) and the win panel's button taken. In every frame the game keeps its
+// invariants:
 // - no credit leaves money above its cap (money carried in above it stays until the first
 //   credit, which brings it down to the cap); money and the level's earned total never go
 //   below 0, and no purchase costs less than its base price at the level;
@@ -334,6 +335,22 @@ protected:
         step();
     }
 
+    // Drags the rope's two handles onto two free pins, when there are such pins.
+    void placeOnFreePins(Rope* rope) {
+        auto [a, b] = freePins();
+        if (!a || !b) return;
+        const pb::Vec3 first = a->transform()->position();
+        const pb::Vec3 second = b->transform()->position();
+        // Frames pass while a handle is dragged: the rope and its handles are looked up again.
+        const pb::Ref<pb::Transform> handles[2] = {rope->handles[0], rope->handles[1]};
+        placed_.push_back(rope->index);
+        for (int i = 0; i < 2; ++i) {
+            const pb::Transform* handle = handles[i].get();
+            if (!handle) return;
+            drag(handle->position(), i == 0 ? first : second);
+        }
+    }
+
     void press(const std::string& path) {
         pb::GameObject* go = engine->find(path);
         if (!go || !go->activeInHierarchy()) return;
@@ -361,6 +378,9 @@ protected:
             if (!restarted && t >= 30) {
                 // A restart reads back what the first half saved.
                 restarted = true;
+                // The second half offers along the new reward line ("offerLine", the balloon),
+                // the first along the old one ("isDoubleRope").
+                remote().useNewRewards = true;
                 engine->loadScene("Game");
                 afterLoad();
                 continue;
@@ -389,14 +409,7 @@ protected:
                         if (popUpOpen()) {
                             press(std::string(kCard) + "/WatchButton");
                         } else if (Rope* rope = waitingRope()) {
-                            auto [a, b] = freePins();
-                            if (a && b) {
-                                placed_.push_back(rope->index);
-                                drag(rope->handles[0].get()->position(),
-                                     a->transform()->position());
-                                drag(rope->handles[1].get()->position(),
-                                     b->transform()->position());
-                            }
+                            placeOnFreePins(rope);
                         }
                         break;
                 }
