@@ -3,10 +3,9 @@
 // that is missing or broken, no system font at all, and a resource folder without layouts.
 // The full disk is a tmpfs of 512 KiB filled to the last byte, mounted for the case in a mount
 // namespace of its own (it takes root; elsewhere the case skips and says so). Each case starts
-// on a saved game (level 3, 1234 money, two balls, the tutorial done) and
-// must say what is wrong in one clear log line, never write a fresh game over the saved one,
-// and play on to the run's summary (a missing --font file is refused at the command line,
-// with status 2, before anything is touched).
+// on a saved game (level 3, 1234 money, two balls, the tutorial done) and must say what is
+// wrong in one clear log line, never write a fresh game over the saved one, and play on to the
+// run's summary. The font cases ask for a picture, so that texts are drawn.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -95,7 +94,6 @@ struct Environment {
     // Makes the environment around the saved game in `run.data`.
     std::function<void(Run&)> prepare;
     const char* logged;  // a part of the one line that says what is wrong
-    int exitCode;
     Saved saved;
     // The data folder is on a small disk of its own (a tmpfs, which takes root to mount).
     bool onSmallDisk = false;
@@ -109,9 +107,9 @@ const Environment kCases[] = {
          ::chmod(run.data.c_str(), 0555);
          run.boundByPermissions = true;
      },
-     "preferences: cannot write", 0, Saved::Untouched},
+     "preferences: cannot write", Saved::Untouched},
     {"FullDisk", [](Run& run) { pbtest::fillDisk(fs::path(run.data).parent_path().string()); },
-     "preferences: cannot write", 0, Saved::Untouched, true},
+     "preferences: cannot write", Saved::Untouched, true},
     {"StoreIsNotADatabase",
      [](Run& run) {
          std::string noise(4096, '\0');
@@ -119,18 +117,18 @@ const Environment kCases[] = {
          fs::remove(fs::path(run.data) / "prefs.db");
          run.dir.file("data/prefs.db", noise);
      },
-     "prefs.db", 0, Saved::MovedAside},
+     "prefs.db", Saved::MovedAside},
     {"FontFileMissing",
      [](Run& run) {
-         run.args = {"--font", run.dir / "missing.ttf"};
+         run.args = {"--font", run.dir / "missing.ttf", "--screenshot", run.dir / "shot.png"};
      },
-     "--font", 2, Saved::Untouched},
+     "is not there", Saved::PlayedOn},
     {"FontFileBroken",
      [](Run& run) {
          run.args = {"--font", run.dir.file("broken.ttf", "not a font"), "--screenshot",
                      run.dir / "shot.png"};
      },
-     "cannot be opened", 0, Saved::PlayedOn},
+     "cannot be opened", Saved::PlayedOn},
     {"NoSystemFont",
      [](Run& run) {
          const std::string config =
@@ -138,20 +136,20 @@ const Environment kCases[] = {
          run.env = {"FONTCONFIG_FILE=" + config};
          run.args = {"--screenshot", run.dir / "shot.png"};
      },
-     "fontconfig offers no font", 0, Saved::PlayedOn},
+     "fontconfig offers no font", Saved::PlayedOn},
     {"ResourceFolderEmpty",
      [](Run& run) {
          fs::create_directories(run.dir / "empty");
          run.args = {"--resources", run.dir / "empty"};
      },
-     "the level has no board", 0, Saved::PlayedOn},
+     "the level has no board", Saved::PlayedOn},
     {"ResourceFolderWithoutLayouts",
      [](Run& run) {
          fs::create_directories(fs::path(run.dir / "res") / "LevelData");
          run.dir.file("res/readme.txt", "no layouts here");
          run.args = {"--resources", run.dir / "res"};
      },
-     "the level has no board", 0, Saved::PlayedOn},
+     "the level has no board", Saved::PlayedOn},
 };
 
 void PrintTo(const Environment& c, std::ostream* os) {
@@ -171,22 +169,18 @@ void playIn(const Environment& c, const TempDir& dir, const std::string& data) {
     if (out.exitCode == pbtest::kCannotBind) {
         GTEST_SKIP() << "file permissions cannot be made to bind";
     }
-    ASSERT_EQ(out.exitCode, c.exitCode) << out.err;
+    ASSERT_EQ(out.exitCode, 0) << out.err;
     EXPECT_EQ(linesContaining(out.err, c.logged), 1u) << out.err;
     // Nothing else is said: what follows from it goes without saying.
     for (const std::string& line : linesOf(out.err)) {
         if (line.find(c.logged) == std::string::npos && !line.starts_with("pinbounce: picture"))
             ADD_FAILURE() << "another line: " << line.substr(0, 300);
     }
-    if (c.exitCode == 0) {
-        const json summary = pbtest::lastLineJson(out.out);
-        ASSERT_TRUE(summary.is_object()) << out.out;
-        EXPECT_GE(summary["seconds"].get<double>(), 5.0);
-        EXPECT_EQ(summary["level"], c.saved == Saved::MovedAside ? 1 : 3) << summary.dump();
-        EXPECT_EQ(summary["balls"][0], c.saved == Saved::MovedAside ? 1 : 2) << summary.dump();
-    } else {
-        EXPECT_EQ(linesOf(out.err).size(), 1u) << out.err;
-    }
+    const json summary = pbtest::lastLineJson(out.out);
+    ASSERT_TRUE(summary.is_object()) << out.out;
+    EXPECT_GE(summary["seconds"].get<double>(), 5.0);
+    EXPECT_EQ(summary["level"], c.saved == Saved::MovedAside ? 1 : 3) << summary.dump();
+    EXPECT_EQ(summary["balls"][0], c.saved == Saved::MovedAside ? 1 : 2) << summary.dump();
 
     switch (c.saved) {
         case Saved::Untouched: {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <list>
 #include <map>
@@ -107,7 +108,10 @@ const FontChoice& chosenFont() {
             s.resolved = given;
             return s.resolved;
         }
-        problem = "the font file '" + s.path + "' cannot be opened";
+        std::error_code ec;
+        problem =
+            "the font file " + log::quote(s.path) +
+            (std::filesystem::is_regular_file(s.path, ec) ? " cannot be opened" : " is not there");
     }
     bool cjk = false;
     FontChoice best = match("WenQuanYi Micro Hei", "zh-cn", cjk);
