@@ -143,6 +143,22 @@ TEST(EventLog, UnwritableFolderKeepsEventsInMemory) {
     EXPECT_EQ(warnings.lines().size(), 1u);  // one line, not one per event
 }
 
+// When the preference store has said that the folder cannot be written, the event log says
+// nothing more of it.
+TEST(EventLog, AnUnwritableFolderSaidElsewhereAddsNoLine) {
+    TempDir dir;
+    fs::create_directories(dir.str());
+    std::ofstream(dir / "file") << "not a folder";
+    const std::string dataDir = (dir / "file" / "data").string();
+
+    WarningCapture warnings;
+    EventLog log(dataDir, /*saidElsewhere=*/true);
+    EXPECT_TRUE(warnings.lines().empty());
+    EXPECT_TRUE(log.path().empty());
+    log.record("social", "init");
+    EXPECT_EQ(log.events().size(), 1u);
+}
+
 TEST(EventLog, RecordsFromAnotherThread) {
     TempDir dir;
     EventLog log(dir.str());

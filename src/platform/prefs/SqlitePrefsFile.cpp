@@ -440,6 +440,27 @@ private:
     std::unique_ptr<Db> db_;
 };
 
+// Which of the companion files stand beside `path`.
+std::array<bool, kCompanions.size()> companionsOf(const std::string& path) {
+    std::array<bool, kCompanions.size()> there{};
+    std::error_code ec;
+    for (size_t i = 0; i < kCompanions.size(); ++i)
+        there[i] = fs::exists(path + kCompanions[i], ec);
+    return there;
+}
+
+// A failed open (a full disk) can leave the companions it made: an empty log and its index.
+// They hold nothing, and with no connection open they go, so the folder is left as it was
+// found. Companions that were there before, or a log that holds anything, stay.
+void removeCompanionsMade(const std::string& path,
+                          const std::array<bool, kCompanions.size()>& before) {
+    if (before != std::array<bool, kCompanions.size()>{}) return;
+    std::error_code ec;
+    const std::string log = path + "-wal";
+    if (fs::exists(log, ec) && fs::file_size(log, ec) != 0) return;
+    for (const char* suffix : kCompanions) fs::remove(path + suffix, ec);
+}
+
 }  // namespace
 
 Opened openPrefsFile(const std::string& path, PreferenceStore::Access access, Values& values) {
@@ -472,6 +493,7 @@ Opened openPrefsFile(const std::string& path, PreferenceStore::Access access, Va
 
     std::unique_ptr<Db> db;
     std::string why;
+    const auto companionsBefore = companionsOf(path);
     OpenOutcome outcome = openFile(path, values, db, why);
     const bool movingAside = outcome == OpenOutcome::Unreadable;
     bool salvaged = false;
@@ -500,6 +522,7 @@ Opened openPrefsFile(const std::string& path, PreferenceStore::Access access, Va
     }
     if (outcome == OpenOutcome::ReadOnly) why = "it is read-only";
     db.reset();
+    if (!movingAside) removeCompanionsMade(path, companionsBefore);
     std::error_code ec;
     // After a move aside the values read are all there is; the file now at path is new.
     if (movingAside || !fs::is_regular_file(path, ec)) {

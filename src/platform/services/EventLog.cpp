@@ -68,7 +68,7 @@ nlohmann::json ServiceEvent::toJson() const {
 
 EventLog::EventLog() = default;
 
-EventLog::EventLog(const std::string& dataDir) {
+EventLog::EventLog(const std::string& dataDir, bool saidElsewhere) {
     const fs::path dir(dataDir);
     const fs::path eventsFile = dir / kEventsFile;
 
@@ -86,7 +86,8 @@ EventLog::EventLog(const std::string& dataDir) {
         if (!file_) problem = "cannot open " + eventsFile.string() + " for appending";
     }
     if (!problem.empty()) {
-        log::warn("event log: " + problem + "; the events of this run are kept in memory only");
+        log::write(saidElsewhere ? log::Level::Debug : log::Level::Warn,
+                   "event log: " + problem + "; the events of this run are kept in memory only");
         file_.close();
         return;
     }

@@ -38,13 +38,18 @@ bool write(const std::string& dataDir, std::string_view text) {
     const fs::path file = fileOf(dataDir);
     fs::path temp = file;
     temp += ".tmp";
+    std::error_code ec;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << text;
         out.flush();
-        if (!out) return false;
+        if (!out) {
+            // A full disk: the temporary file is not left behind.
+            out.close();
+            fs::remove(temp, ec);
+            return false;
+        }
     }
-    std::error_code ec;
     fs::rename(temp, file, ec);
     if (ec) {
         fs::remove(temp, ec);

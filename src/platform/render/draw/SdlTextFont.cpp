@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <set>
@@ -77,7 +78,10 @@ const FontChoice& chosenFont(const std::string& path, int version) {
             resolved = given;
             return resolved;
         }
-        problem = "the font file '" + path + "' cannot be opened";
+        std::error_code ec;
+        problem =
+            "the font file " + log::quote(path) +
+            (std::filesystem::is_regular_file(path, ec) ? " cannot be opened" : " is not there");
     }
     bool cjk = false;
     FontChoice best = match("WenQuanYi Micro Hei", "zh-cn", cjk);
