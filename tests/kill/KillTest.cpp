@@ -1,0 +1,130 @@
+// The crash test's table form: the real pinbounce plays the scripted session of
+// tests/kill/session/ and is killed with SIGKILL at each moment of moments.txt; after each kill
+// it restarts on the same folder. Each moment checks that the store is a state the game wrote
+// and whole, that the kill lost at most a second of progress, that the restart boots from that
+// state and that the session goes on from it to its end (CrashSession.cpp).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "CrashSession.h"
+
+namespace {
+
+using killtest::CrashSession;
+using killtest::json;
+using killtest::Moment;
+
+std::string workFolder(const std::string& name) {
+    std::string safe = name;
+    for (char& c : safe)
+        if (c == '/') c = '_';
+    return (std::filesystem::temp_directory_path() /
+            ("pinbounce_kill_" + safe + "_" + std::to_string(::getpid())))
+        .string();
+}
+
+class KilledSession : public testing::TestWithParam<Moment> {
+protected:
+    static void SetUpTestSuite() {
+        session_ =
+            std::make_unique<CrashSession>(KILL_SESSION_DIR, workFolder("session"), PINBOUNCE_EXE);
+        ready_ = session_->prepare(error_);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        std::filesystem::remove_all(workFolder("session"), ec);
+        session_.reset();
+    }
+
+    static std::unique_ptr<CrashSession> session_;
+    static bool ready_;
+    static std::string error_;
+};
+
+std::unique_ptr<CrashSession> KilledSession::session_;
+bool KilledSession::ready_ = false;
+std::string KilledSession::error_;
+
+TEST_P(KilledSession, RestartsFromAWholeStateTheGameWrote) {
+    ASSERT_TRUE(ready_) << error_;
+    const killtest::Outcome outcome = session_->play(GetParam());
+    for (const std::string& failure : outcome.failures) ADD_FAILURE() << failure;
+    EXPECT_LE(outcome.lostSeconds, CrashSession::kMostLost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, KilledSession,
+                         testing::ValuesIn(CrashSession::table(KILL_SESSION_DIR)),
+                         [](const testing::TestParamInfo<Moment>& info) {
+                             return info.param.name;
+                         });
+
+// The table holds the moments the session is known for: one in the frame of every scripted
+// purchase, frames on both sides of each wipe and kills between the statements of each wipe's
+// flush, and at least thirty in all.
+TEST(KillTable, CoversEveryPurchaseAndBothSidesOfEveryWipe) {
+    const auto moments = CrashSession::table(KILL_SESSION_DIR);
+    EXPECT_GE(moments.size(), 30u);
+    for (int leg : {1, 2}) {
+        SCOPED_TRACE("leg " + std::to_string(leg));
+        bool before = false, after = false, inside = false;
+        for (const Moment& m : moments) {
+            if (m.leg != leg) continue;
+            before = before || m.when == "wipe:-1";
+            after = after || m.when == "wipe:1";
+            inside = inside || m.when.starts_with("wipeflush:");
+        }
+        EXPECT_TRUE(before && after && inside);
+    }
+}
+
+// The wholeness checks catch the states a torn write would leave: a table of them, each from a
+// whole state with one part of a change missing.
+struct Torn {
+    const char* name;
+    json values;
+};
+
+class TornState : public testing::TestWithParam<Torn> {};
+
+const json kWholeLevel1 = {{"SceneSaved", 1},   {"Money", 486},       {"totalMoneySTR", "1"},
+                           {"NewBallLevel", 2}, {"Lvl1BallCount", 2}, {"LoadedRopeCount", 1},
+                           {"Rope0", 1},        {"Tutorial", 1}};
+const json kWholeWipe = {{"SceneSaved", 2},    {"Money", 2000}, {"Lvl2BallCount", 1},
+                         {"Lvl1BallCount", 0}, {"Tutorial", 1}, {"key_versionCorvid", "1"}};
+
+json with(json values, const char* key, json value) {
+    if (value.is_null())
+        values.erase(key);
+    else
+        values[key] = value;
+    return values;
+}
+
+TEST(WholeState, AcceptsAPurchaseAndAWipe) {
+    EXPECT_EQ(CrashSession::wholeness(kWholeLevel1), std::vector<std::string>{});
+    EXPECT_EQ(CrashSession::wholeness(kWholeWipe), std::vector<std::string>{});
+}
+
+TEST_P(TornState, IsRefused) {
+    EXPECT_FALSE(CrashSession::wholeness(GetParam().values).empty()) << GetParam().values.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Torn, TornState,
+    testing::Values(Torn{"BallBoughtUnpaid", with(kWholeLevel1, "Money", 501)},
+                    Torn{"BallPaidNotCounted", with(kWholeLevel1, "NewBallLevel", nullptr)},
+                    Torn{"BallPaidNotMade", with(kWholeLevel1, "Lvl1BallCount", 1)},
+                    Torn{"MergeTookBallsGaveNone",
+                         with(with(kWholeLevel1, "MergeBallLevel", 2), "Lvl1BallCount", 0)},
+                    Torn{"RopeCountedNotSaved", with(kWholeLevel1, "LoadedRopeCount", 2)},
+                    Torn{"WipeWithoutMoney", with(kWholeWipe, "Money", nullptr)},
+                    Torn{"WipeWithoutItsBall", with(kWholeWipe, "Lvl2BallCount", nullptr)},
+                    Torn{"WipeKeepingTheOldBalls", with(kWholeWipe, "Lvl1BallCount", 3)},
+                    Torn{"WipeWithTheOldCounters", with(kWholeWipe, "NewBallLevel", 5)}),
+    [](const testing::TestParamInfo<Torn>& info) { return std::string(info.param.name); });
+
+}  // namespace
