@@ -402,6 +402,14 @@ std::optional<CrashSession::Kill> CrashSession::resolve(const Moment& moment,
         return flushKill(f, static_cast<int>(args[1]));
     }
     if (kind == "wipeflush" && args.size() == 1) return flushKill(wipe, static_cast<int>(args[0]));
+    if (kind == "mostlostflush" && args.size() == 1) {
+        // The flush whose oldest change is the oldest at its time: a kill inside it loses the
+        // most.
+        const Flush* most = nullptr;
+        for (const Flush& f : flushes)
+            if (!most || f.time - f.since > most->time - most->since + kTimeTolerance) most = &f;
+        return flushKill(most, static_cast<int>(args[0]));
+    }
     if (kind == "flushafter" && args.size() == 2) {
         const Flush* f = nullptr;
         for (const Flush& candidate : flushes)
@@ -549,9 +557,10 @@ Outcome CrashSession::play(const Moment& moment) const {
     for (const std::string& problem : wholeness(disk))
         failures.push_back("after the kill the store is not whole: " + problem);
 
-    // Progress lost: the age, at the kill, of the oldest change that had not reached the disk.
+    // Progress lost: the game time from the start of the frame that made the oldest change
+    // missing on disk to the end of the frame that died.
     if (next && next->since <= kill->frameTime + kTimeTolerance)
-        outcome.lostSeconds = std::max(0.0, kill->frameTime - next->since);
+        outcome.lostSeconds = std::max(0.0, kill->frameTime - next->since + kFrame);
     if (outcome.lostSeconds > kMostLost + kTimeTolerance) {
         failures.push_back("the kill lost " + std::to_string(outcome.lostSeconds) +
                            " s of progress (the oldest change not saved was made at " +

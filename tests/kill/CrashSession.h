@@ -48,7 +48,9 @@ struct Flush {
 // time T), `click:T` (the frame that releases the scripted click at T, where the purchase is
 // made), `wipe:N` (N frames after the frame of the leg's first wipe, N may be negative),
 // `flush:K:S` (inside the K-th flush, after S of its statements), `wipeflush:S` (inside the
-// wipe's flush) and `flushafter:T:S` (inside the first flush at or after game time T).
+// wipe's flush), `flushafter:T:S` (inside the first flush at or after game time T) and
+// `mostlostflush:S` (inside the flush whose oldest change is the oldest: where a kill loses
+// the most).
 struct Moment {
     std::string name;
     int leg = 1;  // from 1

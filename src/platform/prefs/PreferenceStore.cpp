@@ -16,6 +16,10 @@ namespace pb {
 namespace {
 
 constexpr const char* kLogPrefix = "preferences: ";
+// Game time is a sum of frame steps and drifts by rounding: sixty steps of 1/60 s can come to a
+// hair under one second. An interval that short of its length by less than this has passed, as
+// the engine's own fixed steps count it.
+constexpr double kTimeEpsilon = 1e-9;
 
 }  // namespace
 
@@ -127,7 +131,7 @@ void PreferenceStore::tick(double gameTime) {
     if (!hasPendingChanges()) return;
     // Game time that went back (a new session clock) restarts the interval.
     if (gameTime < lastFlushTime_) lastFlushTime_ = gameTime;
-    if (gameTime - lastFlushTime_ < kFlushInterval) return;
+    if (gameTime - lastFlushTime_ + kTimeEpsilon < kFlushInterval) return;
     lastFlushTime_ = gameTime;
     flush();
 }
