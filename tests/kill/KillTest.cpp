@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "CrashSession.h"
@@ -68,16 +71,30 @@ INSTANTIATE_TEST_SUITE_P(Moments, KilledSession,
 TEST(KillTable, CoversEveryPurchaseAndBothSidesOfEveryWipe) {
     const auto moments = CrashSession::table(KILL_SESSION_DIR);
     EXPECT_GE(moments.size(), 30u);
+    const auto has = [&](int leg, const std::string& when) {
+        for (const Moment& m : moments)
+            if (m.leg == leg &&
+                (m.when == when || (when == "wipeflush" && m.when.starts_with("wipeflush:"))))
+                return true;
+        return false;
+    };
     for (int leg : {1, 2}) {
         SCOPED_TRACE("leg " + std::to_string(leg));
-        bool before = false, after = false, inside = false;
-        for (const Moment& m : moments) {
-            if (m.leg != leg) continue;
-            before = before || m.when == "wipe:-1";
-            after = after || m.when == "wipe:1";
-            inside = inside || m.when.starts_with("wipeflush:");
+        for (const char* when : {"wipe:-1", "wipe:0", "wipe:1", "wipeflush"})
+            EXPECT_TRUE(has(leg, when)) << when;
+        std::ifstream script(std::string(KILL_SESSION_DIR) + "/leg" + std::to_string(leg) +
+                             ".jsonl");
+        for (std::string line; std::getline(script, line);) {
+            const json j = json::parse(line, nullptr, false);
+            if (!j.is_object() || j.value("action", "") != "click") continue;
+            const std::string button = j.value("button", "");
+            if (button != "NewBallButton" && button != "MergeBallButton" &&
+                button != "NewRopeButton")
+                continue;
+            std::ostringstream when;
+            when << "click:" << std::fixed << std::setprecision(1) << j.value("t", 0.0);
+            EXPECT_TRUE(has(leg, when.str())) << "no kill in the frame of " << line;
         }
-        EXPECT_TRUE(before && after && inside);
     }
 }
 
