@@ -340,13 +340,12 @@ std::vector<Moment> CrashSession::spread(int count) const {
     return moments;
 }
 
-std::optional<CrashSession::Kill> CrashSession::resolve(const Moment& moment,
+std::optional<CrashSession::Kill> CrashSession::resolve(const Moment& moment, const Stage& stage,
                                                         std::string& error) const {
-    if (moment.leg < 1 || static_cast<size_t>(moment.leg) > legs_.size()) {
-        error = "no leg " + std::to_string(moment.leg);
-        return std::nullopt;
-    }
-    const std::vector<Flush>& flushes = reference_[static_cast<size_t>(moment.leg) - 1];
+    const std::vector<Flush>& flushes = stage.flushes;
+    const std::vector<Flush>& legFlushes = reference_[static_cast<size_t>(moment.leg) - 1];
+    // Game time of the leg as the run plays it.
+    const auto inRun = [&](double legTime) { return legTime - stage.offset; };
     const std::string& when = moment.when;
     const auto colon = when.find(':');
     const std::string kind = when.substr(0, colon);
@@ -362,7 +361,11 @@ std::optional<CrashSession::Kill> CrashSession::resolve(const Moment& moment,
             !f.values.contains("NewBallLevel") && !f.values.contains("totalMoneySTR") &&
             intOr(f.values, "SceneSaved", 1) > 1 && &f != &flushes.front())
             wipe = &f;
-    const auto frameKill = [&](double frameTime) {
+    const auto frameKill = [&](double frameTime) -> std::optional<Kill> {
+        if (frameTime < kFrame - kTimeTolerance) {
+            error = "the moment was passed before this run began";
+            return std::nullopt;
+        }
         Kill k;
         k.frameTime = std::round(frameTime / kFrame) * kFrame;
         k.variable = "time:" + std::to_string(k.frameTime - kFrame / 2);
@@ -386,8 +389,8 @@ std::optional<CrashSession::Kill> CrashSession::resolve(const Moment& moment,
         return k;
     };
     if (kind == "time" && args.size() == 1)
-        return frameKill(std::ceil(args[0] / kFrame - kTimeTolerance) * kFrame);
-    if (kind == "click" && args.size() == 1) return frameKill(args[0] + kFrame);
+        return frameKill(std::ceil(inRun(args[0]) / kFrame - kTimeTolerance) * kFrame);
+    if (kind == "click" && args.size() == 1) return frameKill(inRun(args[0]) + kFrame);
     if (kind == "wipe" && args.size() == 1) {
         if (!wipe) {
             error = "the reference's leg " + std::to_string(moment.leg) + " has no wipe";
@@ -396,9 +399,15 @@ std::optional<CrashSession::Kill> CrashSession::resolve(const Moment& moment,
         return frameKill(wipe->time + args[0] * kFrame);
     }
     if (kind == "flush" && args.size() == 2) {
+        // The K-th flush of the leg, as the first flush of the run at or after its game time.
+        const Flush* inLeg = nullptr;
+        for (const Flush& candidate : legFlushes)
+            if (candidate.number == static_cast<int>(args[0])) inLeg = &candidate;
         const Flush* f = nullptr;
         for (const Flush& candidate : flushes)
-            if (candidate.number == static_cast<int>(args[0])) f = &candidate;
+            if (!f && inLeg && inRun(inLeg->time) > -kTimeTolerance &&
+                candidate.time + kTimeTolerance >= inRun(inLeg->time))
+                f = &candidate;
         return flushKill(f, static_cast<int>(args[1]));
     }
     if (kind == "wipeflush" && args.size() == 1) return flushKill(wipe, static_cast<int>(args[0]));
@@ -413,7 +422,9 @@ std::optional<CrashSession::Kill> CrashSession::resolve(const Moment& moment,
     if (kind == "flushafter" && args.size() == 2) {
         const Flush* f = nullptr;
         for (const Flush& candidate : flushes)
-            if (!f && candidate.time + kTimeTolerance >= args[0]) f = &candidate;
+            if (!f && inRun(args[0]) > -kTimeTolerance &&
+                candidate.time + kTimeTolerance >= inRun(args[0]))
+                f = &candidate;
         return flushKill(f, static_cast<int>(args[1]));
     }
     error = "cannot read the moment " + when;
@@ -505,39 +516,37 @@ std::vector<std::string> CrashSession::wholeness(const json& values, const Allow
     return problems;
 }
 
-Outcome CrashSession::play(const Moment& moment) const {
-    Outcome outcome;
-    outcome.moment = moment.name;
+const Flush* CrashSession::killAndRestart(const Moment& moment, const Stage& stage,
+                                          const std::string& data, const fs::path& dir,
+                                          Outcome& outcome) const {
     auto& failures = outcome.failures;
     std::string error;
-    const std::optional<Kill> kill = resolve(moment, error);
+    const std::optional<Kill> kill = resolve(moment, stage, error);
     if (!kill) {
-        failures.push_back(moment.when + ": " + error);
-        return outcome;
+        if (stage.chained)
+            outcome.skipped = error;
+        else
+            failures.push_back(moment.when + ": " + error);
+        return nullptr;
     }
-    const size_t legIndex = static_cast<size_t>(moment.leg) - 1;
-    const std::vector<Flush>& flushes = reference_[legIndex];
-    const fs::path dir = fs::path(workDir_) / "moments" / moment.name;
-    const std::string data = (dir / "data").string();
-    copyFolder(legFolder(moment.leg), data);
     const std::string flushLog = std::string(pb::PreferenceStore::kFlushLogVariable) + "=";
+    const json start = readStore(data);
 
     // The kill.
-    const Leg& leg = legs_[legIndex];
     const Run killed = runProcess(exe_,
-                                  {"--headless", "--seconds", std::to_string(leg.seconds),
-                                   "--data-dir", data, "--script", leg.script},
+                                  {"--headless", "--seconds", std::to_string(stage.seconds),
+                                   "--data-dir", data, "--script", stage.script},
                                   {"PINBOUNCE_KILL_AT=" + kill->variable,
                                    flushLog + (dir / "killed.flushes.jsonl").string()});
     if (killed.signal != SIGKILL) {
         failures.push_back("the run was not killed (" + kill->variable + "): " + tail(killed.err));
-        return outcome;
+        return nullptr;
     }
 
-    // The store is a state the game wrote: the reference's last one before the kill.
+    // The store is a state the game wrote: the unkilled run's last one before the kill.
     const Flush* expected = nullptr;
     const Flush* next = nullptr;
-    for (const Flush& f : flushes) {
+    for (const Flush& f : stage.flushes) {
         const bool before =
             kill->flush ? (f.number < *kill->flush || (f.number == *kill->flush && kill->landed))
                         : f.time <= kill->frameTime + kTimeTolerance;
@@ -547,14 +556,14 @@ Outcome CrashSession::play(const Moment& moment) const {
             next = &f;
     }
     const json disk = readStore(data);
-    const json want = expected ? expected->values : readStore(legFolder(moment.leg));
+    const json want = expected ? expected->values : start;
     outcome.restoredFlush = expected ? expected->number : 0;
     if (disk != want) {
         failures.push_back("after the kill the store is not the state the game wrote at flush " +
                            std::to_string(outcome.restoredFlush) + ":" +
                            describeDifference(disk, want));
     }
-    for (const std::string& problem : wholeness(disk))
+    for (const std::string& problem : wholeness(disk, stage.allowed))
         failures.push_back("after the kill the store is not whole: " + problem);
 
     // Progress lost: the game time from the start of the frame that made the oldest change
@@ -572,9 +581,8 @@ Outcome CrashSession::play(const Moment& moment) const {
     const json summary = summaryOf(boot.out);
     if (!boot.exited || boot.code != 0 || !summary.is_object()) {
         failures.push_back("the restart did not boot: " + tail(boot.err));
-        return outcome;
+        return expected;
     }
-    const int level = intOr(disk, "SceneSaved", 1);
     json balls = json::array();
     for (int n = 1; n <= 10; ++n)
         balls.push_back(intOr(disk, "Lvl" + std::to_string(n) + "BallCount", n == 1 ? 1 : 0));
@@ -583,7 +591,7 @@ Outcome CrashSession::play(const Moment& moment) const {
                          {"earned", summary.value("earned", json())},
                          {"balls", summary.value("balls", json())}};
     const json saved = {
-        {"level", level},
+        {"level", intOr(disk, "SceneSaved", 1)},
         {"money", intOr(disk, "Money", 500)},
         {"earned", disk.contains("totalMoneySTR") && disk["totalMoneySTR"].is_string()
                        ? std::atoll(disk["totalMoneySTR"].get<std::string>().c_str())
@@ -596,44 +604,135 @@ Outcome CrashSession::play(const Moment& moment) const {
         if (!afterBoot.contains(key) || afterBoot[key] != value)
             failures.push_back("booting changed " + key + " from " + value.dump() + " to " +
                                (afterBoot.contains(key) ? afterBoot[key].dump() : "nothing"));
+    return expected;
+}
 
-    // The session goes on from where the saved game stands, to its end.
-    const double resume = expected ? expected->time : 0;
-    const int firstRestartedRun = runsIn(data) + 1;
-    int reached = level;
-    for (size_t i = legIndex; i < legs_.size(); ++i) {
-        std::string script = legs_[i].script;
-        double seconds = legs_[i].seconds;
-        if (i == legIndex) {
-            script = (dir / "continued.jsonl").string();
-            std::ofstream(script) << continuedScript(legs_[i].script, resume);
-            seconds = legs_[i].seconds - resume + 1 + kRestartSlack;
-        }
+CrashSession::Stage CrashSession::stageOf(int leg, double resume, const fs::path& dir) const {
+    const Leg& l = legs_[static_cast<size_t>(leg) - 1];
+    Stage stage;
+    if (resume < 0) {
+        stage.script = l.script;
+        stage.seconds = l.seconds;
+    } else {
+        fs::create_directories(dir);
+        stage.script = (dir / "continued.jsonl").string();
+        std::ofstream(stage.script) << continuedScript(l.script, resume);
+        stage.seconds = l.seconds - resume + 1 + kRestartSlack;
+        stage.offset = resume - 1;
+    }
+    return stage;
+}
+
+bool CrashSession::playOn(int fromLeg, double resume, const std::string& data, const fs::path& dir,
+                          int firstRun, bool reachLevels, Outcome& outcome) const {
+    int reached = intOr(readStore(data), "SceneSaved", 1);
+    for (size_t i = static_cast<size_t>(fromLeg) - 1; i < legs_.size(); ++i) {
+        const Stage stage = stageOf(static_cast<int>(i) + 1,
+                                    i == static_cast<size_t>(fromLeg) - 1 ? resume : -1, dir);
         const std::string log = (dir / ("leg" + std::to_string(i + 1) + ".flushes.jsonl")).string();
-        const Run run = runProcess(exe_,
-                                   {"--headless", "--seconds", std::to_string(seconds),
-                                    "--data-dir", data, "--script", script},
-                                   {flushLog + log});
+        const Run run =
+            runProcess(exe_,
+                       {"--headless", "--seconds", std::to_string(stage.seconds), "--data-dir",
+                        data, "--script", stage.script},
+                       {std::string(pb::PreferenceStore::kFlushLogVariable) + "=" + log});
         if (!run.exited || run.code != 0) {
-            failures.push_back("the restarted leg " + std::to_string(i + 1) +
-                               " failed: " + tail(run.err));
-            return outcome;
+            outcome.failures.push_back("the restarted leg " + std::to_string(i + 1) +
+                                       " failed: " + tail(run.err));
+            return false;
         }
-        const Allowance allowed = claimedSince(data, firstRestartedRun);
+        const Allowance allowed = claimedSince(data, firstRun);
         for (const Flush& f : readFlushLog(log))
             for (const std::string& problem : wholeness(f.values, allowed))
-                failures.push_back("the restarted leg " + std::to_string(i + 1) +
-                                   " wrote a state that is not whole at game time " +
-                                   std::to_string(f.time) + ": " + problem);
+                outcome.failures.push_back("the restarted leg " + std::to_string(i + 1) +
+                                           " wrote a state that is not whole at game time " +
+                                           std::to_string(f.time) + ": " + problem);
         const int now = intOr(readStore(data), "SceneSaved", 1);
-        if (now < std::max(reached, legs_[i].reaches))
-            failures.push_back("the restarted leg " + std::to_string(i + 1) + " ended at level " +
-                               std::to_string(now) + ", not at level " +
-                               std::to_string(std::max(reached, legs_[i].reaches)));
+        if (now < std::max(reached, reachLevels ? legs_[i].reaches : 1))
+            outcome.failures.push_back(
+                "the restarted leg " + std::to_string(i + 1) + " ended at level " +
+                std::to_string(now) + ", not at level " +
+                std::to_string(std::max(reached, reachLevels ? legs_[i].reaches : 1)));
         reached = std::max(reached, now);
     }
-    outcome.passed = failures.empty();
+    return true;
+}
+
+Outcome CrashSession::play(const Moment& moment) const {
+    Outcome outcome;
+    outcome.moment = moment.name;
+    if (moment.leg < 1 || static_cast<size_t>(moment.leg) > legs_.size()) {
+        outcome.failures.push_back("no leg " + std::to_string(moment.leg));
+        return outcome;
+    }
+    const fs::path dir = fs::path(workDir_) / "moments" / moment.name;
+    const std::string data = (dir / "data").string();
+    copyFolder(legFolder(moment.leg), data);
+    Stage stage = stageOf(moment.leg, -1, dir);
+    stage.flushes = reference_[static_cast<size_t>(moment.leg) - 1];
+    const int firstRun = runsIn(data) + 1;
+    const Flush* restored = killAndRestart(moment, stage, data, dir, outcome);
+    if (outcome.failures.empty()) {
+        // The session goes on from where the saved game stands, to its end.
+        playOn(moment.leg, restored ? restored->time : 0, data, dir, firstRun, true, outcome);
+    }
+    outcome.passed = outcome.failures.empty();
     return outcome;
+}
+
+std::vector<Outcome> CrashSession::chain(const std::vector<Moment>& moments) const {
+    std::vector<Outcome> outcomes;
+    const fs::path root = fs::path(workDir_) / "chain";
+    const std::string data = (root / "data").string();
+    copyFolder(legFolder(1), data);
+    const int firstRun = runsIn(data) + 1;
+    int leg = 1;
+    double resume = -1;  // the leg time the folder's state stands at; -1: the leg's start
+    std::vector<Moment> ordered = moments;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Moment& a, const Moment& b) { return a.leg < b.leg; });
+    Outcome end;
+    end.moment = "TheEnd";
+    for (size_t step = 0; step < ordered.size(); ++step) {
+        const Moment& moment = ordered[step];
+        const fs::path dir = root / ("step" + std::to_string(step) + "-" + moment.name);
+        fs::create_directories(dir);
+        // A leg the moments have left behind plays to its end unkilled.
+        while (leg < moment.leg && static_cast<size_t>(leg) < legs_.size()) {
+            const Stage rest = stageOf(leg, resume, dir);
+            const Run run = runProcess(exe_,
+                                       {"--headless", "--seconds", std::to_string(rest.seconds),
+                                        "--data-dir", data, "--script", rest.script},
+                                       {});
+            if (!run.exited || run.code != 0)
+                end.failures.push_back("leg " + std::to_string(leg) + " failed: " + tail(run.err));
+            ++leg;
+            resume = -1;
+        }
+        // The run this moment kills, played unkilled first on a copy of the folder.
+        Stage stage = stageOf(leg, resume, dir);
+        stage.allowed = claimedSince(data, firstRun);
+        stage.chained = true;
+        const std::string copy = (dir / "unkilled").string();
+        copyFolder(data, copy);
+        const std::string log = (dir / "unkilled.flushes.jsonl").string();
+        runProcess(exe_,
+                   {"--headless", "--seconds", std::to_string(stage.seconds), "--data-dir", copy,
+                    "--script", stage.script},
+                   {std::string(pb::PreferenceStore::kFlushLogVariable) + "=" + log});
+        stage.flushes = readFlushLog(log);
+        Outcome outcome;
+        outcome.moment = moment.name;
+        const Flush* restored = killAndRestart(moment, stage, data, dir, outcome);
+        if (restored) resume = restored->time + stage.offset;
+        outcome.passed = outcome.failures.empty();
+        outcomes.push_back(outcome);
+    }
+    // Many kills close together hold play back (each restart throws its balls anew), so the
+    // chain's end asks only that no level is lost.
+    playOn(leg, resume, data, root, firstRun, false, end);
+    end.passed = end.failures.empty();
+    outcomes.push_back(end);
+    return outcomes;
 }
 
 }  // namespace killtest

@@ -9,6 +9,7 @@
 // script, seed and step), so up to the kill it is the reference run.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ struct Outcome {
     std::vector<std::string> failures;
     double lostSeconds = 0;  // game time of progress the kill lost
     int restoredFlush = 0;   // the reference state the folder held after the kill (0: none)
+    // In a chain, a moment that the run it would kill does not have (a wipe already behind
+    // it, a time the restart has passed) is skipped, for this reason.
+    std::string skipped;
 };
 
 class CrashSession {
@@ -82,8 +86,14 @@ public:
     // every leg, and every other one a kill inside a flush at a statement that steps along.
     std::vector<Moment> spread(int count) const;
 
-    // Plays one moment: kill, checks, restart, checks.
+    // Plays one moment from the folder as the reference had it at the start of the moment's
+    // leg: kill, checks, restart, checks, and the rest of the session.
     Outcome play(const Moment& moment) const;
+    // Plays the moments one after another on one folder: each kill's restart goes on from
+    // where the saved game stands, and the next moment kills that run (checked against the
+    // same run played unkilled on a copy of the folder). Moments that the run does not have
+    // are skipped. The last outcome, "TheEnd", is the rest of the session played out.
+    std::vector<Outcome> chain(const std::vector<Moment>& moments) const;
 
     const std::vector<Leg>& legs() const { return legs_; }
     const std::vector<std::vector<Flush>>& reference() const { return reference_; }
@@ -103,7 +113,29 @@ private:
         std::optional<int> flush;
         bool landed = false;  // a flush kill after its commit
     };
-    std::optional<Kill> resolve(const Moment& moment, std::string& error) const;
+    // One run that a moment kills: its script, its length, where its game time stands in the
+    // leg's (leg time = run time + offset), its flushes played unkilled, and what the rewards
+    // claimed before it allow.
+    struct Stage {
+        std::string script;
+        double seconds = 0;
+        double offset = 0;
+        std::vector<Flush> flushes;
+        Allowance allowed;
+        bool chained = false;  // a moment this run does not have is skipped, not failed
+    };
+    std::optional<Kill> resolve(const Moment& moment, const Stage& stage, std::string& error) const;
+    // The run of `leg` from `resume` (leg time of the saved state; -1: the leg's start).
+    Stage stageOf(int leg, double resume, const std::filesystem::path& dir) const;
+    // Kills the stage's run on `data`, checks the store and the restart's boot; returns the
+    // state the store held (null: the one the run started from).
+    const Flush* killAndRestart(const Moment& moment, const Stage& stage, const std::string& data,
+                                const std::filesystem::path& dir, Outcome& outcome) const;
+    // Plays the session on from `resume` of `fromLeg` to its end, checking every state, that
+    // no level is lost and, with `reachLevels`, that each leg reaches its level.
+    bool playOn(int fromLeg, double resume, const std::string& data,
+                const std::filesystem::path& dir, int firstRun, bool reachLevels,
+                Outcome& outcome) const;
     std::string legFolder(int leg) const;
 
     std::string sessionDir_, workDir_, exe_;

@@ -59,6 +59,22 @@ TEST_P(KilledSession, RestartsFromAWholeStateTheGameWrote) {
     EXPECT_LE(outcome.lostSeconds, CrashSession::kMostLost);
 }
 
+// The same table played on one folder: each restart goes on from where the saved game stands
+// and the next moment kills that run.
+TEST_F(KilledSession, OneFolderKilledAtMomentAfterMoment) {
+    ASSERT_TRUE(ready_) << error_;
+    int kills = 0;
+    for (const killtest::Outcome& outcome :
+         session_->chain(CrashSession::table(KILL_SESSION_DIR))) {
+        SCOPED_TRACE(outcome.moment);
+        if (!outcome.skipped.empty()) continue;
+        if (outcome.moment != "TheEnd") ++kills;
+        for (const std::string& failure : outcome.failures) ADD_FAILURE() << failure;
+        EXPECT_LE(outcome.lostSeconds, CrashSession::kMostLost);
+    }
+    EXPECT_GE(kills, 30);
+}
+
 INSTANTIATE_TEST_SUITE_P(Moments, KilledSession,
                          testing::ValuesIn(CrashSession::table(KILL_SESSION_DIR)),
                          [](const testing::TestParamInfo<Moment>& info) {

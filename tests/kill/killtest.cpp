@@ -3,7 +3,10 @@
 // over the session), restarting it on the same folder after each kill, and checks every
 // restart. Prints one line a moment and the figures; exits 1 when a moment failed.
 //
-//   killtest [--moments N] [--work DIR] [--session DIR] [--pinbounce EXE]
+//   killtest [--moments N] [--chain] [--work DIR] [--session DIR] [--pinbounce EXE]
+//
+// With --chain the moments are played one after another on one folder: each restart goes on
+// from where the saved game stands and the next moment kills it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,11 +26,14 @@ int main(int argc, char** argv) {
                         ("pinbounce-killtest-" + std::to_string(::getpid())))
                            .string();
     bool keep = false;
+    bool chained = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--moments" && hasValue) {
             count = std::atoi(argv[++i]);
+        } else if (arg == "--chain") {
+            chained = true;
         } else if (arg == "--work" && hasValue) {
             work = argv[++i];
             keep = true;
@@ -36,7 +42,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--pinbounce" && hasValue) {
             exe = argv[++i];
         } else {
-            std::cerr << "usage: killtest [--moments N] [--work DIR] [--session DIR] "
+            std::cerr << "usage: killtest [--moments N] [--chain] [--work DIR] [--session DIR] "
                          "[--pinbounce EXE]\n";
             return 2;
         }
@@ -49,10 +55,23 @@ int main(int argc, char** argv) {
     }
     const auto moments = count > 0 ? crash.spread(count) : killtest::CrashSession::table(session);
     int survived = 0;
+    int skipped = 0;
     double mostLost = 0;
     std::string worst;
-    for (const killtest::Moment& m : moments) {
-        const killtest::Outcome o = crash.play(m);
+    std::vector<killtest::Outcome> outcomes;
+    if (chained) outcomes = crash.chain(moments);
+    for (size_t i = 0; i < (chained ? outcomes.size() : moments.size()); ++i) {
+        if (!chained) outcomes.push_back(crash.play(moments[i]));
+        const killtest::Outcome& o = outcomes[i];
+        killtest::Moment m{o.moment, 0, "-"};
+        for (const killtest::Moment& candidate : moments)
+            if (candidate.name == o.moment) m = candidate;
+        if (!o.skipped.empty()) {
+            ++skipped;
+            std::printf("skip %-48s leg %d %-22s %s\n", m.name.c_str(), m.leg, m.when.c_str(),
+                        o.skipped.c_str());
+            continue;
+        }
         if (o.passed) ++survived;
         if (o.lostSeconds > mostLost) {
             mostLost = o.lostSeconds;
@@ -63,12 +82,15 @@ int main(int argc, char** argv) {
                     o.restoredFlush, o.lostSeconds);
         for (const std::string& f : o.failures) std::printf("       %s\n", f.c_str());
     }
-    std::printf(
-        "killtest: %d of %zu kills survived; the most progress lost %.3f s of game time%s\n",
-        survived, moments.size(), mostLost, worst.empty() ? "" : (" (" + worst + ")").c_str());
+    const int played = static_cast<int>(outcomes.size()) - skipped;
+    std::printf("killtest: %d of %d %s%s; the most progress lost %.3f s of game time%s\n", survived,
+                played,
+                chained ? "steps passed on one folder (each kill, then the end)" : "kills survived",
+                skipped > 0 ? (", " + std::to_string(skipped) + " moments skipped").c_str() : "",
+                mostLost, worst.empty() ? "" : (" (" + worst + ")").c_str());
     if (!keep) {
         std::error_code ec;
         std::filesystem::remove_all(work, ec);
     }
-    return survived == static_cast<int>(moments.size()) ? 0 : 1;
+    return survived == played ? 0 : 1;
 }
