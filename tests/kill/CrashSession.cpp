@@ -29,88 +29,6 @@ constexpr double kRestartSlack = 10;
 // How long one run of pinbounce may take in wall time before it counts as hung.
 constexpr auto kRunDeadline = std::chrono::seconds(120);
 
-struct Run {
-    bool exited = false;
-    int code = -1;
-    int signal = 0;
-    std::string out, err;
-};
-
-// Runs `exe args` with `env` added to this process's environment, reading its output until it
-// ends; a run past the deadline is killed and reported as hung.
-Run runProcess(const std::string& exe, const std::vector<std::string>& args,
-               const std::vector<std::string>& env) {
-    Run result;
-    int outPipe[2], errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
-        result.err = "pipe failed";
-        return result;
-    }
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> names;
-    for (const auto& e : env) names.push_back(e.substr(0, e.find('=') + 1));
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) {
-        const std::string_view entry(*e);
-        bool replaced = entry.starts_with("PINBOUNCE_");
-        for (const auto& n : names) replaced = replaced || entry.starts_with(n);
-        if (!replaced) envp.push_back(*e);
-    }
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(outPipe[1], STDOUT_FILENO);
-        ::dup2(errPipe[1], STDERR_FILENO);
-        ::execve(exe.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    const auto deadline = std::chrono::steady_clock::now() + kRunDeadline;
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
-    int open = 2;
-    bool late = false;
-    while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            late = true;
-            break;
-        }
-        if (::poll(fds, 2, static_cast<int>(left.count())) < 0) break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buffer[4096];
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[i]->append(buffer, static_cast<size_t>(n));
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    for (auto& f : fds)
-        if (f.fd >= 0) ::close(f.fd);
-    if (late) ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (late) {
-        result.err += "\n(hung: killed after the deadline)";
-        return result;
-    }
-    result.exited = WIFEXITED(status);
-    if (result.exited) result.code = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-    return result;
-}
-
 std::string tail(const std::string& text) {
     return text.size() > 600 ? "..." + text.substr(text.size() - 600) : text;
 }
@@ -236,6 +154,79 @@ int runsIn(const std::string& dataDir) {
 }
 
 }  // namespace
+
+Run runProcess(const std::string& exe, const std::vector<std::string>& args,
+               const std::vector<std::string>& env) {
+    Run result;
+    int outPipe[2], errPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+        result.err = "pipe failed";
+        return result;
+    }
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> names;
+    for (const auto& e : env) names.push_back(e.substr(0, e.find('=') + 1));
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        bool replaced = entry.starts_with("PINBOUNCE_");
+        for (const auto& n : names) replaced = replaced || entry.starts_with(n);
+        if (!replaced) envp.push_back(*e);
+    }
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(outPipe[1], STDOUT_FILENO);
+        ::dup2(errPipe[1], STDERR_FILENO);
+        ::execve(exe.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    const auto deadline = std::chrono::steady_clock::now() + kRunDeadline;
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    bool late = false;
+    while (open > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            late = true;
+            break;
+        }
+        if (::poll(fds, 2, static_cast<int>(left.count())) < 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(n));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0) ::close(f.fd);
+    if (late) ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (late) {
+        result.err += "\n(hung: killed after the deadline)";
+        return result;
+    }
+    result.exited = WIFEXITED(status);
+    if (result.exited) result.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+}
 
 CrashSession::CrashSession(std::string sessionDir, std::string workDir, std::string exe)
     : sessionDir_(std::move(sessionDir)), workDir_(std::move(workDir)), exe_(std::move(exe)) {}
@@ -586,17 +577,22 @@ const Flush* CrashSession::killAndRestart(const Moment& moment, const Stage& sta
     json balls = json::array();
     for (int n = 1; n <= 10; ++n)
         balls.push_back(intOr(disk, "Lvl" + std::to_string(n) + "BallCount", n == 1 ? 1 : 0));
+    int ropes = 0;
+    for (int i = 0; i < 64; ++i) ropes += intOr(disk, "Rope" + std::to_string(i), 0) != 0;
     const json booted = {{"level", summary.value("level", json())},
                          {"money", summary.value("money", json())},
                          {"earned", summary.value("earned", json())},
-                         {"balls", summary.value("balls", json())}};
+                         {"balls", summary.value("balls", json())},
+                         {"ropesSet", summary.value("ropesSet", json())}};
     const json saved = {
         {"level", intOr(disk, "SceneSaved", 1)},
         {"money", intOr(disk, "Money", 500)},
         {"earned", disk.contains("totalMoneySTR") && disk["totalMoneySTR"].is_string()
                        ? std::atoll(disk["totalMoneySTR"].get<std::string>().c_str())
                        : 0},
-        {"balls", balls}};
+        {"balls", balls},
+        // A board with no rope saved yet has its starting rope on its pins.
+        {"ropesSet", std::max(ropes, 1)}};
     if (booted != saved)
         failures.push_back("the restart booted " + booted.dump() + " from " + saved.dump());
     const json afterBoot = readStore(data);

@@ -70,6 +70,19 @@ struct Outcome {
     std::string skipped;
 };
 
+// How a run of a program ended, with its output.
+struct Run {
+    bool exited = false;
+    int code = -1;
+    int signal = 0;  // the signal that ended it, or 0
+    std::string out, err;
+};
+
+// Runs `exe args` with `env` ("NAME=value") in place of this process's PINBOUNCE_ variables,
+// reading its output until it ends; a run past two minutes of wall time is killed as hung.
+Run runProcess(const std::string& exe, const std::vector<std::string>& args,
+               const std::vector<std::string>& env);
+
 class CrashSession {
 public:
     // `sessionDir` holds session.txt, the leg scripts and remote-config.json; `workDir` is a

@@ -4,6 +4,7 @@
 // and whole, that the kill lost at most a second of progress, that the restart boots from that
 // state and that the session goes on from it to its end (CrashSession.cpp).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -113,6 +114,58 @@ TEST(KillTable, CoversEveryPurchaseAndBothSidesOfEveryWipe) {
         }
     }
 }
+
+// The testing aids: the kill lands where it is asked for, and a moment that cannot be read
+// kills nothing and says so once.
+struct AidCase {
+    const char* name;
+    const char* killAt;
+    bool killed;
+    double lastFlushBefore;  // the flush log's last game time is below this
+};
+
+class KillSwitchAid : public testing::TestWithParam<AidCase> {};
+
+TEST_P(KillSwitchAid, KillsWhereAskedOrNowhere) {
+    const AidCase& tested = GetParam();
+    const std::string dir = workFolder(std::string("aid_") + tested.name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string log = dir + "/flushes.jsonl";
+    const killtest::Run run = killtest::runProcess(
+        PINBOUNCE_EXE,
+        {"--headless", "--seconds", "3", "--data-dir", dir + "/data", "--script",
+         std::string(KILL_SESSION_DIR) + "/leg1.jsonl"},
+        {std::string("PINBOUNCE_KILL_AT=") + tested.killAt, "PINBOUNCE_FLUSH_LOG=" + log});
+    EXPECT_EQ(run.signal != 0, tested.killed) << run.err;
+    if (tested.killed) {
+        EXPECT_EQ(run.signal, SIGKILL);
+    } else {
+        EXPECT_TRUE(run.exited && run.code == 0) << run.err;
+    }
+    double last = -1;
+    int warnings = 0;
+    std::ifstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        last = json::parse(line, nullptr, false).value("time", -1.0);
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);)
+        warnings += line.find("PINBOUNCE_KILL_AT") != std::string::npos;
+    EXPECT_LT(last, tested.lastFlushBefore);
+    EXPECT_GE(last, 0) << "nothing was flushed";
+    EXPECT_EQ(warnings, tested.killed ? 0 : 1) << run.err;
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aids, KillSwitchAid,
+    testing::Values(AidCase{"AtAFrame", "time:2.5", true, 2.5},
+                    // The second flush (at 1 s) dies before its commit: the log has only the
+                    // first, from the scene load at the start.
+                    AidCase{"InsideAFlush", "flush:2:3", true, 0.5},
+                    AidCase{"NotAMoment", "at noon", false, 99},
+                    AidCase{"AFlushWithoutAStatement", "flush:2", false, 99}),
+    [](const testing::TestParamInfo<AidCase>& info) { return std::string(info.param.name); });
 
 // The wholeness checks catch the states a torn write would leave: a table of them, each from a
 // whole state with one part of a change missing.
