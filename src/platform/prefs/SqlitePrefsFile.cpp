@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "pb/core/Log.h"
+#include "platform/core/KillSwitch.h"
 #include "platform/prefs/PrefsFile.h"
 
 // The file holds one table, prefs(key TEXT PRIMARY KEY NOT NULL, value): integers are stored
@@ -209,10 +210,18 @@ std::string readSummary(const Values& values) {
 }
 
 int writePending(Db& db, bool cleared, const Changes& dirty, const Values& values) {
-    int rc = Db::run(db.begin);
+    // The crash tests can stop the process dead between any two statements of the flush.
+    KillSwitch& killSwitch = KillSwitch::instance();
+    killSwitch.writeBegins();
+    int statementsRun = 0;
+    const auto run = [&](sqlite3_stmt* s) {
+        killSwitch.atStatement(statementsRun++);
+        return Db::run(s);
+    };
+    int rc = run(db.begin);
     if (rc != SQLITE_OK) return rc;
     if (cleared) {
-        rc = Db::run(db.clearAll);
+        rc = run(db.clearAll);
         if (rc != SQLITE_OK) return rc;
     }
     for (const auto& [key, deleted] : dirty) {
@@ -237,10 +246,12 @@ int writePending(Db& db, bool cleared, const Changes& dirty, const Values& value
         }
         rc = sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
         if (rc != SQLITE_OK) return rc;
-        rc = Db::run(s);
+        rc = run(s);
         if (rc != SQLITE_OK) return rc;
     }
-    return Db::run(db.commit);
+    rc = run(db.commit);
+    if (rc == SQLITE_OK) killSwitch.atStatement(statementsRun);
+    return rc;
 }
 
 OpenOutcome readRows(sqlite3* handle, const std::string& path, Values& values, bool& hasTable,
