@@ -121,8 +121,13 @@ const std::vector<OptionSpec>& optionTable() {
              o.showFps = true;
              return std::string();
          }},
+        // A font that is missing or cannot be opened is the runtime's to say: texts then use
+        // the system's font, and the run goes on.
         {"--font", "FILE", "draw text with the font FILE instead of the system's CJK font", false,
-         [](Options& o, const std::string& v) { return existingFile("--font", v, o.fontPath); }},
+         [](Options& o, const std::string& v) {
+             o.fontPath = v;
+             return std::string();
+         }},
         {"--screenshot", "FILE", "write a PNG picture of the game to FILE (repeatable)", false,
          [](Options& o, const std::string& v) {
              if (v.empty()) return std::string("--screenshot needs a file name");

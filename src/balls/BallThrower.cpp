@@ -275,12 +275,27 @@ int BallThrower::FindMaxBallIdex() const {
     return highest;
 }
 
+int BallThrower::OwnedBalls() const {
+    size_t owned = 0;
+    for (const BallList& balls : BallGroups()) owned += balls.size();
+    return static_cast<int>(owned);
+}
+
+bool BallThrower::RoomForABall() {
+    if (OwnedBalls() < kMaxBalls) return true;
+    if (!fullWarned_)
+        pb::log::warn("BallThrower: the board holds " + std::to_string(kMaxBalls) +
+                      " balls; no more are made");
+    fullWarned_ = true;
+    return false;
+}
+
 void BallThrower::CreateBall(int count, int level) {
     assert(level >= 1 && level <= 10 && "balls have levels 1 to 10");
     if (level < 1 || level > 10) return;
     pb::GameObject* prefab = ballPrefab.get();
     if (!prefab) return;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && RoomForABall(); ++i) {
         pb::InstantiateArgs args;
         args.position = pb::Vec3::zero();
         args.rotation = pb::Quat::identity();
@@ -398,6 +413,7 @@ void BallThrower::CreateMaxBall() {
         pb::log::warn("BallThrower: a high-level ball was granted with no ball owned; none made");
         return;
     }
+    if (!RoomForABall()) return;
     pb::InstantiateArgs args;
     args.position = pb::Vec3{0, 0, -2};
     args.rotation = pb::Quat::identity();
@@ -467,7 +483,7 @@ pb::Routine BallThrower::GetBallGift(int giftBallCount) {
 
 void BallThrower::dropGiftBall(pb::Vec3 at, int level) {
     pb::GameObject* prefab = ballPrefab.get();
-    if (!prefab) return;
+    if (!prefab || !RoomForABall()) return;
     pb::InstantiateArgs args;
     args.position = at;
     args.rotation = pb::Quat::identity();

@@ -89,12 +89,18 @@ public:
     // Lifetime of a merge's spinner and the delay before the merged ball shows.
     static constexpr float kMergeTime = 1.6f;
 
-    // Balls in all, at most; saved counts beyond it are capped.
+    // Balls in all, at most; saved counts beyond it are capped, and a board that holds them
+    // makes no more (purchases, gifts and grants).
     static constexpr int kMaxBalls = 5000;
+    // The balls owned, of every level.
+    int OwnedBalls() const;
+    // Whether one more ball fits on the board; the first time it does not, one log line.
+    bool RoomForABall();
     // Ropes restored at start, at most; a saved count beyond it is capped.
     static constexpr int kMaxRopes = 200;
 
 private:
+    bool fullWarned_ = false;
     // Writes the ten ball counts and the set rope count, unless the level is complete.
     void SaveCounts();
     void Throw();

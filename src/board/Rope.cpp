@@ -172,10 +172,12 @@ void Rope::LoadPosition() {
         Handle* h2 = handles.size() == 2 ? handleOf(handles[1]) : nullptr;
         assert(h1 && h2 && "a rope has two handles");
         if (!p1 || !p2 || !h1 || !h2) {
-            // Saved data from another board layout, or damaged: the player places it anew.
-            pb::log::warn("Rope " + std::to_string(index) + ": saved pins " + std::to_string(a) +
-                          " and " + std::to_string(b) +
-                          " are not on this board; the rope stays unplaced");
+            // Saved data from another board layout, or damaged: the player places it anew (a
+            // level without a board, which has said so, has no pins for any rope).
+            if (list)
+                pb::log::warn("Rope " + std::to_string(index) + ": saved pins " +
+                              std::to_string(a) + " and " + std::to_string(b) +
+                              " are not on this board; the rope stays unplaced");
             return;
         }
         isLoaded = true;

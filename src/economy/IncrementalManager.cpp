@@ -35,6 +35,15 @@ int32_t clampToInt32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// A saved value the game never writes below `least` (a shop level below 1, negative money) is
+// read as `safe`, with one log line.
+int32_t atLeast(const char* key, int32_t saved, int32_t least, int32_t safe) {
+    if (saved >= least) return saved;
+    pb::log::warn(std::string("store: ") + key + " holds " + std::to_string(saved) + "; read as " +
+                  std::to_string(safe));
+    return safe;
+}
+
 // Counters only ever count up; one held at the top of the range (saved data) stays there.
 int32_t countUp(int32_t counter) {
     return counter == INT32_MAX ? counter : counter + 1;
@@ -119,6 +128,12 @@ int64_t IncrementalManager::parseTotal(std::string_view text) {
                       ", not a decimal integer; the level's total starts at 0");
         return 0;
     }
+    if (value < 0) {
+        // Credits only add: a negative total would keep the stage bar from ever filling.
+        pb::log::warn(std::string("store: ") + keys::kTotalMoneyText + " holds " +
+                      pb::log::quote(text) + ", below 0; the level's total starts at 0");
+        return 0;
+    }
     return value;
 }
 
@@ -137,17 +152,19 @@ void IncrementalManager::Start() {
         }
     }
 
-    money = prefs.getInt(keys::kMoney, startMoney);
+    money = atLeast(keys::kMoney, prefs.getInt(keys::kMoney, startMoney), 0, 0);
     showMoney();
 
-    newBallLevel = prefs.getInt(keys::kNewBallLevel, 1);
+    // A shop level counts purchases from 1: one below would sell for nothing, and a rope
+    // level below 1 would owe ropes that never come.
+    newBallLevel = atLeast(keys::kNewBallLevel, prefs.getInt(keys::kNewBallLevel, 1), 1, 1);
     CalculatePrice(neededNewBallPrice, baseNewBallPrice, newBallLevel, newBallPriceText,
                    nbFreeImage);
-    newRopeLevel = prefs.getInt(keys::kNewRopeLevel, 1);
+    newRopeLevel = atLeast(keys::kNewRopeLevel, prefs.getInt(keys::kNewRopeLevel, 1), 1, 1);
     CalculatePrice(neededNewRopePrice, baseNewRopePrice, newRopeLevel, newRopePriceText,
                    nrFreeImage);
     if (BallThrower* balls = thrower()) balls->ropeCount = newRopeLevel;
-    mergeBallLevel = prefs.getInt(keys::kMergeBallLevel, 1);
+    mergeBallLevel = atLeast(keys::kMergeBallLevel, prefs.getInt(keys::kMergeBallLevel, 1), 1, 1);
     CalculatePrice(neededMergeBallPrice, baseMergeBallPrice, mergeBallLevel, mergeBallPriceText,
                    mbFreeImage);
 
@@ -342,6 +359,8 @@ void IncrementalManager::showMoney() {
 }
 
 void IncrementalManager::NewBallBtn() {
+    // A full board sells no ball, nor offers one for a video.
+    if (BallThrower* balls = thrower(); balls && !balls->RoomForABall()) return;
     CalculatePrice(neededNewBallPrice, baseNewBallPrice, newBallLevel, newBallPriceText,
                    nbFreeImage);
     if (money < neededNewBallPrice) {

@@ -109,19 +109,38 @@ void SceneManagement::Awake() {
 
     if (mode == 0 || mode == 1) {
         std::string path = layoutPath(n, mode, remote.levelOptions);
-        pb::GameObject* layout = pb::engine().resources().load(path);
+        pb::Resources& resources = pb::engine().resources();
+        // A missing layout is said here, once; a broken one the loader explains first.
+        auto build = [&resources](const std::string& p, std::string& why) -> pb::GameObject* {
+            if (!resources.exists(p)) {
+                why = "not in " + pb::log::quote(resources.rootDir());
+                return nullptr;
+            }
+            pb::GameObject* made = resources.load(p);
+            if (!made) why = "unusable";
+            return made;
+        };
+        std::string why;
+        pb::GameObject* layout = build(path, why);
         if (!layout) {
             // A level without its board cannot be played; the first layout of the kind always
-            // ships.
-            std::string first = (mode == 0 ? kOldLayouts : kNewLayouts) + std::to_string(1);
-            if (path != first) {
-                pb::log::warn("level: layout " + path + " of level " + std::to_string(n) +
-                              " cannot be built; using " + first);
+            // ships. One line says what the level plays on.
+            const std::string first = (mode == 0 ? kOldLayouts : kNewLayouts) + std::to_string(1);
+            std::string firstWhy;
+            pb::GameObject* fallback = path != first ? build(first, firstWhy) : nullptr;
+            const std::string ofLevel = " of level " + std::to_string(n);
+            if (fallback) {
+                pb::log::warn("level: layout " + path + ofLevel + " cannot be built (" + why +
+                              "); using " + first);
                 path = first;
-                layout = pb::engine().resources().load(path);
-            } else {
-                pb::log::warn("level: layout " + path + " of level " + std::to_string(n) +
+                layout = fallback;
+            } else if (path != first) {
+                pb::log::warn("level: layouts " + path + " (" + why + ") and " + first + " (" +
+                              firstWhy + ")" + ofLevel +
                               " cannot be built; the level has no board");
+            } else {
+                pb::log::warn("level: layout " + path + ofLevel + " cannot be built (" + why +
+                              "); the level has no board");
             }
         }
         if (layout) {

@@ -42,8 +42,11 @@ void GiftManager::CheckGiftBox() {
     // The distinct draw below could never finish with more gifts than places.
     const int places = static_cast<int>(spawnPoints.size());
     if (giftBoxCount > places) {
-        pb::log::warn("gifts: " + std::to_string(giftBoxCount) + " gift boxes but only " +
-                      std::to_string(places) + " places; showing " + std::to_string(places));
+        // A level without a board has no places, and the level has said so.
+        const SceneManagement* scenes = sceneManagement.get();
+        if (scenes && scenes->level.get())
+            pb::log::warn("gifts: " + std::to_string(giftBoxCount) + " gift boxes but only " +
+                          std::to_string(places) + " places; showing " + std::to_string(places));
         giftBoxCount = places;
     }
     if (giftBoxCount < 0) giftBoxCount = 0;

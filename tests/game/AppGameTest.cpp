@@ -297,7 +297,8 @@ std::map<std::string, std::string> folderContents(const std::string& folder) {
     return out;
 }
 
-TEST(PinbounceGame, PrefsPrintLeavesACorruptStoreAsItIsAndTheGameMovesItAside) {
+// The game itself, given such a store, is a case of HostileEnvironmentTest.cpp.
+TEST(PinbounceGame, PrefsPrintLeavesACorruptStoreAsItIs) {
     TempDir dir;
     const std::string data = dir / "data";
     fs::create_directories(data);
@@ -311,48 +312,6 @@ TEST(PinbounceGame, PrefsPrintLeavesACorruptStoreAsItIsAndTheGameMovesItAside) {
     EXPECT_EQ(json::parse(printed.out, nullptr, false), json::array()) << printed.out;
     EXPECT_EQ(linesContaining(printed.err, "prefs.db"), 1u) << printed.err;
     EXPECT_EQ(folderContents(data), before) << "printing changes nothing";
-
-    // The game itself puts the unreadable store aside and starts afresh.
-    ASSERT_TRUE(headless(dir, data, "0.5").is_object());
-    ASSERT_TRUE(fs::exists(data + "/prefs.db.corrupt"));
-    EXPECT_EQ(folderContents(data)["prefs.db.corrupt"], noise);
-}
-
-TEST(PinbounceGame, AnUnwritableDataFolderPlaysItsSavedGameAndLeavesItAsItIs) {
-    TempDir dir;
-    const std::string data = playedFolder(dir);
-    for (const char* set : {"SceneSaved int 3", "Money int 1234", "Lvl1BallCount int 2"}) {
-        std::vector<std::string> args = {"prefs", "set"};
-        std::istringstream words(set);
-        for (std::string w; words >> w;) args.push_back(w);
-        args.insert(args.end(), {"--data-dir", data});
-        ASSERT_EQ(runPinbounce(args, dir / "unused").exitCode, 0) << set;
-    }
-    for (const auto& entry : fs::directory_iterator(data)) ::chmod(entry.path().c_str(), 0444);
-    ::chmod(data.c_str(), 0555);
-    const auto before = folderContents(data);
-
-    Outcome run = runPinbounce({"--headless", "--seconds", "1", "--data-dir", data}, dir / "unused",
-                               /*boundByPermissions=*/true);
-    if (run.exitCode == pbtest::kCannotBind)
-        GTEST_SKIP() << "file permissions cannot be made to bind";
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const json summary = lastLineJson(run.out);
-    ASSERT_TRUE(summary.is_object()) << run.out;
-    EXPECT_EQ(summary["level"], 3);
-    EXPECT_EQ(summary["money"], 1234 + summary["earned"].get<int>()) << summary.dump();
-    EXPECT_EQ(summary["balls"][0], 2) << summary.dump();
-    EXPECT_EQ(linesContaining(run.err, "preferences:"), 1u) << run.err;
-    EXPECT_EQ(folderContents(data), before) << "the saved game is never written over";
-
-    Outcome printed = runPinbounce({"prefs", "--data-dir", data}, dir / "unused", true);
-    ASSERT_EQ(printed.exitCode, 0) << printed.err;
-    const json saved = json::parse(printed.out, nullptr, false);
-    EXPECT_EQ(savedInt(saved, "SceneSaved"), 3) << printed.out;
-    EXPECT_EQ(savedInt(saved, "Money"), 1234) << printed.out;
-    EXPECT_TRUE(printed.err.empty()) << printed.err;
-    EXPECT_EQ(folderContents(data), before);
-    ::chmod(data.c_str(), 0755);
 }
 
 // The README shows the saved game as `pinbounce prefs` prints it; each key in its example must

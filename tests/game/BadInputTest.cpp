@@ -1,7 +1,9 @@
 // The built pinbounce executable (PINBOUNCE_EXE) given bad outside input: remote values, layout
 // files, script lines, saved data and command-line values that are far out of the ordinary.
 // Each run ends as it should (the game plays on with safe values, or the command line is
-// refused with status 2), and no line it writes is longer than a short bound.
+// refused with status 2), and no line it writes is longer than a short bound. Saved data of
+// every kind has its own table (HostileSaveTest.cpp), the data folder, fonts and resources
+// theirs (HostileEnvironmentTest.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -129,20 +131,6 @@ const BadInput kCases[] = {
          ASSERT_EQ(linesOf(out.err).size(), 1u) << out.err;
          EXPECT_NE(out.err.find("--fixed-dt"), std::string::npos) << out.err;
          EXPECT_FALSE(fs::exists(run.data));
-     }},
-    {"SavedTotalOfTenMegabytes",
-     [](RunFolder& run) -> std::vector<std::string> {
-         run.data = playedFolder(run.dir);
-         pb::PreferenceStore store((fs::path(run.data) / "prefs.db").string());
-         store.setString("totalMoneySTR", std::string(10 << 20, '7'));
-         EXPECT_TRUE(store.flush());
-         return {"--headless", "--seconds", "2"};
-     },
-     0,
-     [](const RunFolder&, const Outcome& out, const json& summary) {
-         EXPECT_EQ(linesContaining(out.err, "totalMoneySTR"), 1u) << out.err.substr(0, 400);
-         EXPECT_NE(out.err.find("(10485760 bytes)"), std::string::npos) << out.err.substr(0, 400);
-         EXPECT_LT(summary["earned"].get<int64_t>(), 1000) << "the level's total started at 0";
      }},
     {"InterstitialFrequencyZero",
      [](RunFolder& run) -> std::vector<std::string> {

@@ -1,10 +1,11 @@
 // The web's runtime and its page under node: the preference store's snapshots in the browser's
 // storage (a stand-in localStorage) or in the page's memory, a damaged snapshot kept aside, the
-// write-behind by game time, the event lines, the vibration, the remote values and the locale
-// handed in by the page.
+// write-behind by game time, the event log's run counter, the event lines, the vibration, the
+// remote values and the locale handed in by the page.
 #include <emscripten/emscripten.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -139,6 +140,9 @@ TEST_F(PageBridge, TheStoreIsWrittenAtMostOnceAGameSecondAtPauseAndWhenThePageIs
     installLocalStorage();
     Engine engine(EngineConfig{.dataDir = "/timing"});
     PreferenceStore& prefs = *engine.services().prefs;
+    // The store's writes only: the event log's run counter has taken one already.
+    const int counterWrites = storageWrites();
+    const auto storeWrites = [&] { return storageWrites() - counterWrites; };
     int tick = 0;
     const auto framesSettingValues = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -148,32 +152,50 @@ TEST_F(PageBridge, TheStoreIsWrittenAtMostOnceAGameSecondAtPauseAndWhenThePageIs
         }
     };
     framesSettingValues(55);  // 0.92 s of game time
-    EXPECT_EQ(storageWrites(), 0);
+    EXPECT_EQ(storeWrites(), 0);
     framesSettingValues(10);  // past 1 s
-    EXPECT_EQ(storageWrites(), 1);
+    EXPECT_EQ(storeWrites(), 1);
     framesSettingValues(120);  // two more seconds: two more writes
-    EXPECT_EQ(storageWrites(), 3);
+    EXPECT_EQ(storeWrites(), 3);
 
     // Unchanged values cost nothing.
     ASSERT_TRUE(prefs.flush());
-    EXPECT_EQ(storageWrites(), 4);
+    EXPECT_EQ(storeWrites(), 4);
     for (int i = 0; i < 180; ++i) {
         prefs.setInt("Lvl1BallCount", 1);
         engine.frames(1, pbtest::kFrame);
     }
-    EXPECT_EQ(storageWrites(), 4);
+    EXPECT_EQ(storeWrites(), 4);
 
     prefs.setInt("Tick", ++tick);
     engine.setPaused(true);
-    EXPECT_EQ(storageWrites(), 5);
+    EXPECT_EQ(storeWrites(), 5);
     engine.setPaused(false);
 
     // The page hidden or closed: page.js calls pinbounce.flush().
     prefs.setInt("Tick", ++tick);
     emscripten_run_script("globalThis.pinbounce.flush();");
-    EXPECT_EQ(storageWrites(), 6);
+    EXPECT_EQ(storeWrites(), 6);
     EXPECT_NE(stored("pinbounce:/timing/prefs.db").find("\"Tick\":" + std::to_string(tick)),
               std::string::npos);
+}
+
+TEST_F(PageBridge, TheRunCounterIsAnEntryOfTheBrowsersStorageSoThatAReloadIsTheNextRun) {
+    installLocalStorage();
+    {
+        Engine engine(EngineConfig{.dataDir = "/runs"});
+        EXPECT_EQ(engine.services().events->run(), 1);
+    }
+    EXPECT_EQ(stored("pinbounce:/runs/runs"), "1\n");
+    // A reload: the page's memory, its files among it, starts empty; the browser's storage
+    // stays.
+    std::filesystem::remove_all("/runs");
+    {
+        Engine engine(EngineConfig{.dataDir = "/runs"});
+        EXPECT_EQ(engine.services().events->run(), 2);
+    }
+    EXPECT_EQ(stored("pinbounce:/runs/runs"), "2\n");
+    EXPECT_EQ(emscripten_run_script_int("globalThis.pinbounce.memoryStorage.size"), 0);
 }
 
 TEST_F(PageBridge, ThePageReadsTheRunningStoreAndTheServiceEvents) {

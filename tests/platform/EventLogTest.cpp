@@ -11,19 +11,23 @@
 #include <vector>
 
 #include "pb/core/Log.h"
+#include "platform/services/RunCounter.h"
 
 namespace pb {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test (and per case), removed afterwards. Its name is new each time, since
+// where the run counter lives outside the folder (the web's browser storage) it outlives it.
 class TempDir {
 public:
     TempDir() {
+        static int made = 0;
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() / (std::string("pinbounce_eventlog_") + info->name() +
-                                             "_" + std::to_string(::getpid()));
+        path_ =
+            fs::temp_directory_path() / (std::string("pinbounce_eventlog_") + info->name() + "_" +
+                                         std::to_string(::getpid()) + "_" + std::to_string(++made));
         fs::remove_all(path_);
     }
     ~TempDir() {
@@ -52,9 +56,10 @@ private:
     std::vector<std::string> lines_;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The run counter's text as the data folder keeps it (the file `runs` on the desktop).
+std::string storedCounter(const TempDir& dir) {
+    bool readable = true;
+    return runcounter::read(dir.str(), readable).value_or("(none)");
 }
 
 TEST(EventLog, CountsRunsAndKeepsTheLinesOfEveryRun) {
@@ -88,7 +93,7 @@ TEST(EventLog, CountsRunsAndKeepsTheLinesOfEveryRun) {
     EXPECT_EQ(line["event"], "level_started");
     EXPECT_EQ(line["level"], 7);
     EXPECT_EQ(line["params"], nlohmann::json::object());
-    EXPECT_EQ(readFile(dir / "runs"), "2\n");
+    EXPECT_EQ(storedCounter(dir), "2\n");
 }
 
 TEST(EventLog, ReadsTheRunCounter) {
@@ -109,12 +114,14 @@ TEST(EventLog, ReadsTheRunCounter) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         fs::create_directories(dir.str());
-        if (c.counter) std::ofstream(dir / "runs") << *c.counter;
+        if (c.counter) {
+            ASSERT_TRUE(runcounter::write(dir.str(), *c.counter));
+        }
         WarningCapture warnings;
         EventLog log(dir.str());
         EXPECT_EQ(log.run(), c.run);
         EXPECT_EQ(warnings.lines().size(), c.warnings);
-        EXPECT_EQ(readFile(dir / "runs"), std::to_string(c.run) + "\n");
+        EXPECT_EQ(storedCounter(dir), std::to_string(c.run) + "\n");
     }
 }
 
@@ -134,6 +141,22 @@ TEST(EventLog, UnwritableFolderKeepsEventsInMemory) {
     EXPECT_EQ(log.events().size(), 2u);
     EXPECT_TRUE(EventLog::readLines(dataDir).empty());
     EXPECT_EQ(warnings.lines().size(), 1u);  // one line, not one per event
+}
+
+// When the preference store has said that the folder cannot be written, the event log says
+// nothing more of it.
+TEST(EventLog, AnUnwritableFolderSaidElsewhereAddsNoLine) {
+    TempDir dir;
+    fs::create_directories(dir.str());
+    std::ofstream(dir / "file") << "not a folder";
+    const std::string dataDir = (dir / "file" / "data").string();
+
+    WarningCapture warnings;
+    EventLog log(dataDir, /*saidElsewhere=*/true);
+    EXPECT_TRUE(warnings.lines().empty());
+    EXPECT_TRUE(log.path().empty());
+    log.record("social", "init");
+    EXPECT_EQ(log.events().size(), 1u);
 }
 
 TEST(EventLog, RecordsFromAnotherThread) {

@@ -1101,6 +1101,26 @@ TEST(PreferenceStoreWriteBehind, FlushesOnceAnIntervalHasPassedSinceTheLastFlush
     EXPECT_EQ(reader.getInt("Coins"), value);
 }
 
+// Game time is a sum of frame steps, which does not come out even: sixty steps of 1/60 s may
+// add up to a hair under one second. A change in every frame still reaches the disk every
+// sixty frames of 1/60 s, so a kill never loses more than a second of play.
+TEST(PreferenceStoreWriteBehind, FlushesEverySecondOfFramesWhoseStepsDoNotAddUpEvenly) {
+    TempFolder folder;
+    PreferenceStore store(folder / "prefs.db");
+    double time = 0;
+    std::vector<int> flushFrames;
+    for (int frame = 1; frame <= 600; ++frame) {
+        time += 1.0 / 60;
+        const uint64_t before = store.flushCount();
+        store.setInt("Coins", frame);
+        store.tick(time);
+        if (store.flushCount() != before) flushFrames.push_back(frame);
+    }
+    std::vector<int> everySecond;
+    for (int frame = 60; frame <= 600; frame += 60) everySecond.push_back(frame);
+    EXPECT_EQ(flushFrames, everySecond);
+}
+
 TEST(PreferenceStoreWriteBehind, DestructorWritesWhatTickHadNotYet) {
     TempFolder folder;
     const std::string path = folder / "prefs.db";

@@ -209,6 +209,26 @@ TEST_F(ResourcesTest, UnusableFilesGiveNullAndOneLine) {
     }
 }
 
+// Asking whether a file is there loads nothing and says nothing, whatever the file holds.
+TEST_F(ResourcesTest, ExistsAnswersWithoutLoadingOrLogging) {
+    write("LevelData/Level1.json", kLevel);
+    write("LevelData/Broken.json", "{");
+    fs::create_directories(dir_ / "LevelData/Folder.json");
+    const size_t objects = engine().liveObjectCount();
+    Warnings warnings;
+    EXPECT_TRUE(resources().exists("LevelData/Level1"));
+    EXPECT_TRUE(resources().exists("LevelData/Level1.json"));
+    EXPECT_TRUE(resources().exists("LevelData/Broken"));
+    EXPECT_FALSE(resources().exists("LevelData/Level2"));
+    EXPECT_FALSE(resources().exists("LevelData/Folder"));
+    EXPECT_EQ(engine().liveObjectCount(), objects);
+    EXPECT_TRUE(warnings.lines.empty()) << warnings.lines.front();
+    // A cached template counts as there, though its file has gone.
+    ASSERT_NE(resources().load("LevelData/Level1"), nullptr);
+    fs::remove(dir_ / "LevelData/Level1.json");
+    EXPECT_TRUE(resources().exists("LevelData/Level1"));
+}
+
 TEST_F(ResourcesTest, ChildrenNestedUpToTheBoundLoad) {
     write("LevelData/Deep.json", pbtest::nestedChildren(pb::jsontext::kMaxDepth / 2));
     Warnings warnings;

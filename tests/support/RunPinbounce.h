@@ -38,8 +38,10 @@ struct Outcome {
 // test owns, so no run touches the user's data), reading its output until it ends; a run that
 // outlives the deadline is killed and fails the test. With `boundByPermissions` the run meets
 // file permissions even when the tests run as root (exit status kCannotBind where it cannot).
+// `extraEnv` adds variables ("NAME=value") to the run's environment.
 inline Outcome runPinbounce(const std::vector<std::string>& args, const std::string& dataDir,
-                            bool boundByPermissions = false) {
+                            bool boundByPermissions = false,
+                            std::vector<std::string> extraEnv = {}) {
     Outcome result;
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -54,6 +56,7 @@ inline Outcome runPinbounce(const std::vector<std::string>& args, const std::str
     for (char** e = environ; *e; ++e)
         if (!std::string_view(*e).starts_with("PINBOUNCE_DATA_DIR=")) envp.push_back(*e);
     envp.push_back(dataVariable.data());
+    for (std::string& e : extraEnv) envp.push_back(e.data());
     envp.push_back(nullptr);
 
     const pid_t pid = ::fork();

@@ -57,3 +57,12 @@ export async function until(page, logLines, what, check, seconds = 30) {
     await nextFrame(page);
   }
 }
+
+// The page hidden or shown again, as when the player leaves it and comes back: hidden, the
+// game pauses and its time stands still (headless Chromium still draws frames).
+export const setHidden = (page, hidden) => page.evaluate((hidden) => {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+  Object.defineProperty(document, 'visibilityState',
+                        { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);

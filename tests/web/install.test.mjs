@@ -1,7 +1,8 @@
 // Installing the game and playing it offline, in headless Chromium (Debian's chromium, through
 // puppeteer-core) on a phone's portrait screen: the web app manifest is linked and valid and its
 // icons are PNGs of their sizes; the service worker is activated and controls the page after a
-// reload; a reload keeps the money, the balls and the ropes; and with the network off (and the
+// reload; a reload keeps the money, the balls and the ropes (and the rope still owed rises to
+// its waiting point, none lying on the basket); and with the network off (and the
 // server stopped) a reload still starts the game.
 //
 //   node tests/web/install.test.mjs SITE_DIR OUTPUT_DIR
@@ -73,6 +74,25 @@ function pngSize(bytes) {
 
 const figures = {};
 
+// The rope delivered last stands at the rope waiting point (or there is none).
+function deliveredRopeWaits(s) {
+  const at = s.deliveredRope, point = s.ropePoint;
+  return !at || (point && Math.hypot(at.x - point.x, at.y - point.y) < 0.5);
+}
+
+// The rope handles that lie on the basket, as "rope R handle H": within its box (1.6 x 0.5
+// board units) widened by a handle's radius (0.5). The waiting point stands 2.9 board units
+// above the basket, which gives the canvas's pixels a board unit.
+function handlesOnTheBasket(s) {
+  const unit = (s.basket.y - s.ropePoint.y) / 2.9;
+  const out = [];
+  s.ropes.forEach((handles, r) => handles.forEach((h, i) => {
+    if (h && Math.abs(h.x - s.basket.x) <= 1.3 * unit && Math.abs(h.y - s.basket.y) <= 0.75 * unit)
+      out.push(`rope ${r} handle ${i + 1}`);
+  }));
+  return out;
+}
+
 test('the first load starts the game and installs the service worker', async () => {
   await page.goto(url);
   await firstFrame();
@@ -133,6 +153,25 @@ test('after a reload the service worker controls the page', async () => {
   figures.warmMs = await page.evaluate(() => window.pinbounce.firstFrameMs);
 });
 
+// The run the page's service events carry (all of one page carry the same).
+async function runOfEvents() {
+  const runs = await until('the service events of the start', async () => {
+    const lines = await page.evaluate(() => window.pinbounce.events());
+    return lines.length > 0 && [...new Set(lines.map((l) => JSON.parse(l).run))];
+  }, 10);
+  assert.equal(runs.length, 1, `events of several runs in one page: ${runs}`);
+  return runs[0];
+}
+
+test("each load is the event log's next run, counted in the browser's storage", async () => {
+  // The profile is fresh: the first load was run 1, the reload above run 2.
+  assert.equal(await runOfEvents(), 2);
+  await page.reload();
+  await firstFrame();
+  assert.equal(await runOfEvents(), 3);
+  assert.equal(await page.evaluate(() => localStorage.getItem('pinbounce:/data/runs')), '3\n');
+});
+
 test('a reload keeps the money, the balls and the ropes', async () => {
   assert.equal((await status()).tapToPlay, true);
   await page.touchscreen.tap(phone.width / 2, phone.height * 0.7);
@@ -175,13 +214,22 @@ test('a reload keeps the money, the balls and the ropes', async () => {
   await until('the board after the reload', async () => (await status()).scene === 'Game');
   const after = kept(await page.evaluate(() => window.pinbounce.prefs()));
   assert.deepEqual(after, before);
-  const s2 = await until('the ropes after the reload', async () => {
+  // A rope still owed is delivered at every start below the board and rises through the
+  // basket to its waiting point in a game second, as on the desktop; the picture of the board
+  // after the reload is taken once it stands there, and no rope lies on the basket.
+  const s2 = await until('the ropes after the reload, the delivered one at its waiting point',
+                         async () => {
     const s = await status();
-    return s.ropesSet === ropesBefore && s;
+    return s.ropesSet === ropesBefore && deliveredRopeWaits(s) && s;
   }, 10);
   assert.equal(s2.ropesSet, ropesBefore);
   console.log(`# kept across the reload: ${JSON.stringify(after)}, ${ropesBefore} rope(s) set`);
   await screenshot('after-reload.png');
+  // The board as the picture shows it.
+  const shown = await status();
+  assert.ok(deliveredRopeWaits(shown), `the delivered rope is not at its waiting point: ` +
+            `${JSON.stringify(shown.deliveredRope)}, not ${JSON.stringify(shown.ropePoint)}`);
+  assert.deepEqual(handlesOnTheBasket(shown), [], `ropes on the basket: ${JSON.stringify(shown)}`);
 });
 
 // The service worker the build writes for a site folder: its cache's name and its files.

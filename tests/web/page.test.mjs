@@ -13,7 +13,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import { openPage, until } from './browser.mjs';
+import { openPage, setHidden, until } from './browser.mjs';
 import { serve } from './serve.mjs';
 
 const [siteArg, outArg] = process.argv.slice(2);
@@ -137,20 +137,14 @@ test('the game runs frames: the rate a second at 390 x 844 x 3', async () => {
 });
 
 test('a hidden page pauses the game until it is shown again', async () => {
-  const setHidden = (hidden) => page.evaluate((hidden) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-    Object.defineProperty(document, 'visibilityState',
-                          { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-  await setHidden(true);
+  await setHidden(page, true);
   const hidden = await status();
   // Frames still come here (headless), but game time stands still.
   const later = await waitFor('frames while hidden', (s) => s.frames >= hidden.frames + 10 ||
       s.seconds !== hidden.seconds, 10);
   assert.equal(later.seconds, hidden.seconds);
   assert.ok(later.frames >= hidden.frames + 10);
-  await setHidden(false);
+  await setHidden(page, false);
   await waitFor('game time to go on', (s) => s.seconds > hidden.seconds + 0.5, 10);
 });
 
@@ -183,13 +177,17 @@ test('a tap on the shop buys a ball', async () => {
   await shop.touchscreen.tap(phone.width / 2, phone.height * 0.4);
   const s = await wait('the shop', (s) => !s.tapToPlay && s.newBallButton);
   const before = await prefs();
-  assert.equal(before.Money, 1000);
   await shop.touchscreen.tap(s.newBallButton.x, s.newBallButton.y);
   const bought = await until(shop, logLines, 'the purchase', async () => {
     const p = await prefs();
-    return p.Money < before.Money && p;
+    return (p.Lvl1BallCount ?? 0) > (before.Lvl1BallCount ?? 0) && p;
   }, 10);
-  assert.equal((bought.Lvl1BallCount ?? 0), (before.Lvl1BallCount ?? 0) + 1, JSON.stringify(bought));
+  assert.equal(bought.Lvl1BallCount, (before.Lvl1BallCount ?? 0) + 1, JSON.stringify(bought));
+  // Hits go on earning meanwhile: the money is what was there, plus what was earned since,
+  // less the ball's price on the button (15).
+  const earned = Number(bought.totalMoneySTR ?? 0) - Number(before.totalMoneySTR ?? 0);
+  assert.equal(before.Money + earned - bought.Money, 15,
+               `before ${JSON.stringify(before)}, after ${JSON.stringify(bought)}`);
   console.log(`# bought a ball by a tap: money ${before.Money} -> ${bought.Money}`);
   const png = await shop.screenshot({ encoding: 'base64' });
   writeFileSync(join(out, 'after-purchase.png'), Buffer.from(png, 'base64'));

@@ -15,7 +15,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import { openPage, until } from './browser.mjs';
+import { openPage, setHidden, until } from './browser.mjs';
 import { serve } from './serve.mjs';
 
 const [siteArg, outArg, desktopArg] = process.argv.slice(2);
@@ -108,8 +108,16 @@ test('the font is loaded before the game starts and is small', async () => {
 
 test("the first frame draws the texts: the money pill's digits, the level bar, the shop", async () => {
   await waitFor('the tutorial marks', (s) => s.tutorialHandle && s.tutorialPin && s.tapToPlay);
+  // The game paused while the picture is taken, so that its game time is the one read (on a
+  // slow machine frames pass during a screenshot, and a falling ball with them).
+  await setHidden(page, true);
+  const still = await status();
+  await waitFor('game time to stand still', (s) => s.frames >= still.frames + 2 &&
+      s.seconds === still.seconds, 10);
   webSeconds = (await status()).seconds;
   webShot = await page.screenshot({ encoding: 'base64' });
+  assert.equal((await status()).seconds, webSeconds, 'game time went on during the picture');
+  await setHidden(page, false);
   writeFileSync(join(out, 'text-first-frame.png'), Buffer.from(webShot, 'base64'));
   webText = await textPixels(webShot);
   texts.forEach((t, i) => {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,17 +79,31 @@ public:
     bool flush();
     bool hasPendingChanges() const;
 
+    // The game time that the flush log (below) notes; without a clock it notes 0.
+    void setClock(std::function<double()> gameTime);
+
     // True while the store is backed by a writable file.
     bool persistent() const;
     const std::string& path() const { return path_; }
     // Number of flushes that reached the disk (for tests and benchmarks).
     uint64_t flushCount() const { return flushCount_; }
 
+    // A testing aid for the crash tests: with PINBOUNCE_FLUSH_LOG naming a file when the store
+    // is made, every flush that reaches the disk appends one JSON line to that file:
+    // {"flush": N (from 1), "time": game time, "since": game time of the oldest change it
+    // carries, "cleared": whether it began with a delete-all, "writes": the keys it wrote or
+    // deleted, "values": every key with its value, as the file now holds them}. Without the
+    // variable nothing is logged.
+    static constexpr const char* kFlushLogVariable = "PINBOUNCE_FLUSH_LOG";
+
 private:
     using Value = prefstore::Value;
 
     void markDirty(std::string_view key, bool deleted);
     void disableDisk(const std::string& why);
+    double now() const;
+    void noteChange();
+    void logFlush(bool cleared, size_t writes) const;
 
     prefstore::Values values_;
     // Keys changed since the last flush; true when the key was deleted.
@@ -99,6 +114,10 @@ private:
     // A flush failed for a reason that may pass (a lock, a full disk) and was logged; the
     // following failures stay quiet until a flush succeeds again.
     bool retryLogged_ = false;
+    std::function<double()> clock_;
+    // Game time of the oldest change not yet on disk.
+    double pendingSince_ = 0;
+    std::string flushLog_;
     std::string path_;
     Access access_ = Access::ReadWrite;
     std::unique_ptr<prefstore::File> file_;

@@ -1,9 +1,11 @@
-// Texts rendered through SDL_ttf, kept for later frames.
+// Texts painted once and kept for later frames. Painting a line is the platform's (on the
+// desktop SDL_ttf, in the browser the page's canvas with the shipped font subset); the cache
+// itself is the same everywhere.
 //
-// The font is a CJK one found through fontconfig ("WenQuanYi Micro Hei", Chinese), unless
-// setFontPath names a file (the executable's --font). A font that cannot be opened logs one
-// line and the cache falls back to any font fontconfig offers; with none at all, texts are not
-// drawn and nothing fails.
+// On the desktop the font is a CJK one found through fontconfig ("WenQuanYi Micro Hei",
+// Chinese), unless setFontPath names a file (the executable's --font). A font that cannot be
+// opened logs one line and the cache falls back to any font fontconfig offers; with none at
+// all, texts are not drawn and nothing fails.
 //
 // A text is rendered once per size bucket in white (its coverage), whatever its colour: the
 // drawing tints it, so a colour change or a fade renders nothing new. The cache holds at most
@@ -22,6 +24,8 @@
 #include "pb/render/PixelImage.h"
 
 namespace pb {
+
+class TextFont;
 
 class TextCache {
 public:
@@ -85,7 +89,6 @@ private:
         Key key;
         Line line;
     };
-    struct Fonts;
 
     void trim();
     bool ensureFont();
@@ -96,7 +99,7 @@ private:
     size_t byteBudget_;
     size_t bytes_ = 0;
     Key probe_;
-    std::unique_ptr<Fonts> fonts_;
+    std::unique_ptr<TextFont> font_;  // the platform's (platform/render/draw/TextFont.h)
     std::string fontFile_;
     int fontVersion_ = -1;  // of the process-wide font choice this cache opened
 };

@@ -26,6 +26,9 @@ public:
     // log line) when the file is missing, cannot be read or is malformed; a failed load caches
     // nothing. Instantiate it; never change it.
     GameObject* load(std::string_view path);
+    // Whether `path` has a file (or a cached template), without loading it or logging: a caller
+    // that can do without a file asks first and says itself what it does instead.
+    bool exists(std::string_view path) const;
     const std::string& rootDir() const { return root_; }
 
     // Makes the component type `typeName` of the files' "components" lists. A second

@@ -31,9 +31,10 @@ public:
     // Memory only (tests that need no file): run is 1.
     EventLog();
     // Appends to `<dataDir>/events.jsonl`; the run number comes from `<dataDir>/runs`, which
-    // it increments. A folder that cannot be written logs one line; events are then kept in
-    // memory only.
-    explicit EventLog(const std::string& dataDir);
+    // it increments. A folder that cannot be written logs one line (unless `saidElsewhere`:
+    // the preference store has already said that the folder cannot be written); events are
+    // then kept in memory only.
+    explicit EventLog(const std::string& dataDir, bool saidElsewhere = false);
 
     // Where the game time and the current level number come from (set by the engine and the
     // game); both default to 0. They are called on the thread that records, which may be a

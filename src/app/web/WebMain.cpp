@@ -4,10 +4,11 @@
 //
 // The page reads how the game is going through pinbounce_status() (the loader makes it
 // window.pinbounce.status()): a JSON object with the frames run, the frames drawn in the last
-// second, the scene, game time, whether the tap-to-play overlay is still up, the ropes set, and
+// second, the scene, game time, whether the tap-to-play overlay is still up, the ropes set,
 // where the tutorial's first rope handle and its pin are on the canvas (CSS pixels from the top
-// left) and the middle of the shop's new-ball button, for the page's own tests; pinbounce_measure()
-// (window.pinbounce.measure()) what the frames came to, for benchmarks.
+// left), where the ropes' handles, the rope waiting point, the rope delivered last and the
+// basket are, and the middle of the shop's new-ball button, for the page's own tests;
+// pinbounce_measure() (window.pinbounce.measure()) what the frames came to, for benchmarks.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -20,6 +21,7 @@
 
 #include "app/RopeHandles.h"
 #include "balls/BallThrower.h"
+#include "board/Rope.h"
 #include "content/Content.h"
 #include "effects/playButton.h"
 #include "flow/ReferansHolder.h"
@@ -99,6 +101,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pinbounce_status() {
     ReferansHolder* registry = ReferansHolder::instance.get();
     BallThrower* thrower = registry ? registry->ballThrower.get() : nullptr;
     s["ropesSet"] = thrower ? nlohmann::ordered_json(thrower->loadedRopeCount) : nullptr;
+    // The ropes: each one's two handles, in start order; the waiting point a delivered rope
+    // rises to, and the rope delivered last (null when there is none).
+    nlohmann::ordered_json ropes = nlohmann::ordered_json::array();
+    if (thrower)
+        for (const auto& ref : thrower->ropes) {
+            const Rope* rope = ref.get() ? ref.get()->getComponent<Rope>() : nullptr;
+            if (!rope) continue;
+            nlohmann::ordered_json handles = nlohmann::ordered_json::array();
+            for (const auto& h : rope->handles)
+                handles.push_back(h.get() ? point(boardToCanvas(h.get()->position())) : nullptr);
+            ropes.push_back(handles);
+        }
+    s["ropes"] = ropes;
+    const pb::Transform* ropePoint = thrower ? thrower->ropePoint.get() : nullptr;
+    s["ropePoint"] = ropePoint ? point(boardToCanvas(ropePoint->position())) : nullptr;
+    const pb::GameObject* delivered = thrower ? thrower->currentRope.get() : nullptr;
+    s["deliveredRope"] =
+        delivered ? point(boardToCanvas(delivered->transform()->position())) : nullptr;
+    const pb::GameObject* basket = engine.find("Basket");
+    s["basket"] = basket ? point(boardToCanvas(basket->transform()->position())) : nullptr;
     // The tutorial's first step: rope 0's first handle onto pin 2 of the pin list.
     std::string why;
     if (auto drag = app::gameHandleFinder()(0, 1, 2, why)) {

@@ -12,6 +12,7 @@
 #include "pb/services/Services.h"
 #include "pb/tween/Tweens.h"
 #include "pb/ui/EventSystem.h"
+#include "platform/core/KillSwitch.h"
 
 namespace pb {
 
@@ -30,6 +31,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     screenHeight_ = config_.screenHeight;
     services_ = createServices(config_);
     services_->events->setClock([this] { return publishedTime_.load(); });
+    services_->prefs->setClock([this] { return publishedTime_.load(); });
     routines_ = std::make_unique<Routines>();
     tweens_ = std::make_unique<Tweens>();
     physics_ = std::make_unique<Physics>();
@@ -108,6 +110,7 @@ void Engine::frame(double realDelta) {
     compactBuckets();
     if (pendingScene_) applySceneLoad();
     services_->prefs->tick(time_.time_);
+    KillSwitch::instance().atFrameEnd(time_.time_);
     inFrame_ = false;
     // The update is the frame's time without the physics steps.
     frameStats_.addPhase(FramePhase::Update, frameStart + physicsSpent_);

@@ -1,8 +1,12 @@
 #include "pb/prefs/PreferenceStore.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "pb/core/Log.h"
 #include "platform/prefs/PrefsFile.h"
@@ -12,6 +16,10 @@ namespace pb {
 namespace {
 
 constexpr const char* kLogPrefix = "preferences: ";
+// Game time is a sum of frame steps and drifts by rounding: sixty steps of 1/60 s can come to a
+// hair under one second. An interval that short of its length by less than this has passed, as
+// the engine's own fixed steps count it.
+constexpr double kTimeEpsilon = 1e-9;
 
 }  // namespace
 
@@ -25,6 +33,7 @@ PreferenceStore::PreferenceStore(std::string path, Access access)
     }
     prefstore::Opened opened = prefstore::openPrefsFile(path_, access_, values_);
     file_ = std::move(opened.file);
+    if (const char* log = std::getenv(kFlushLogVariable); log && *log && file_) flushLog_ = log;
     if (file_ && opened.salvaged) {
         for (const auto& entry : values_) dirty_.emplace(entry.first, false);
         flush();
@@ -88,6 +97,7 @@ void PreferenceStore::deleteKey(std::string_view key) {
 void PreferenceStore::deleteAll() {
     // Nothing in memory and nothing pending: the file holds nothing the game can read either.
     if (values_.empty() && dirty_.empty()) return;
+    if (file_) noteChange();
     values_.clear();
     dirty_.clear();
     if (file_) clearedSinceFlush_ = true;
@@ -108,6 +118,7 @@ std::vector<std::string> PreferenceStore::keys() const {
 void PreferenceStore::markDirty(std::string_view key, bool deleted) {
     // Without a file there is nothing to write later.
     if (!file_) return;
+    noteChange();
     const auto it = dirty_.find(key);
     if (it != dirty_.end()) {
         it->second = deleted;
@@ -120,7 +131,7 @@ void PreferenceStore::tick(double gameTime) {
     if (!hasPendingChanges()) return;
     // Game time that went back (a new session clock) restarts the interval.
     if (gameTime < lastFlushTime_) lastFlushTime_ = gameTime;
-    if (gameTime - lastFlushTime_ < kFlushInterval) return;
+    if (gameTime - lastFlushTime_ + kTimeEpsilon < kFlushInterval) return;
     lastFlushTime_ = gameTime;
     flush();
 }
@@ -139,11 +150,16 @@ bool PreferenceStore::flush() {
     if (!hasPendingChanges()) return true;
 
     std::string why;
+    // For the flush log: the keys written or deleted (a delete after a delete-all writes none).
+    size_t writes = 0;
+    for (const auto& [key, deleted] : dirty_) writes += deleted && clearedSinceFlush_ ? 0 : 1;
+    const bool cleared = clearedSinceFlush_;
     const prefstore::File::Written written = file_->write(clearedSinceFlush_, dirty_, values_, why);
     if (written == prefstore::File::Written::Yes) {
         dirty_.clear();
         clearedSinceFlush_ = false;
         ++flushCount_;
+        if (!flushLog_.empty()) logFlush(cleared, writes);
         if (retryLogged_) {
             log::info(kLogPrefix + ("writing " + path_ + " works again"));
             retryLogged_ = false;
@@ -159,6 +175,38 @@ bool PreferenceStore::flush() {
         retryLogged_ = true;
     }
     return false;
+}
+
+void PreferenceStore::setClock(std::function<double()> gameTime) {
+    clock_ = std::move(gameTime);
+}
+
+double PreferenceStore::now() const {
+    return clock_ ? clock_() : 0.0;
+}
+
+void PreferenceStore::noteChange() {
+    if (!hasPendingChanges()) pendingSince_ = now();
+}
+
+void PreferenceStore::logFlush(bool cleared, size_t writes) const {
+    nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    for (const std::string& key : keys()) {
+        const Value& value = values_.find(key)->second;
+        if (const auto* i = std::get_if<int32_t>(&value))
+            values[key] = *i;
+        else
+            values[key] = std::get<std::string>(value);
+    }
+    nlohmann::ordered_json line;
+    line["flush"] = flushCount_;
+    line["time"] = now();
+    line["since"] = pendingSince_;
+    line["cleared"] = cleared;
+    line["writes"] = writes;
+    line["values"] = std::move(values);
+    std::ofstream out(flushLog_, std::ios::app | std::ios::binary);
+    out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
 void PreferenceStore::disableDisk(const std::string& why) {

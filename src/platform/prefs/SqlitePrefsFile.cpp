@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "pb/core/Log.h"
+#include "platform/core/KillSwitch.h"
 #include "platform/prefs/PrefsFile.h"
 
 // The file holds one table, prefs(key TEXT PRIMARY KEY NOT NULL, value): integers are stored
@@ -209,10 +210,18 @@ std::string readSummary(const Values& values) {
 }
 
 int writePending(Db& db, bool cleared, const Changes& dirty, const Values& values) {
-    int rc = Db::run(db.begin);
+    // The crash tests can stop the process dead between any two statements of the flush.
+    KillSwitch& killSwitch = KillSwitch::instance();
+    killSwitch.writeBegins();
+    int statementsRun = 0;
+    const auto run = [&](sqlite3_stmt* s) {
+        killSwitch.atStatement(statementsRun++);
+        return Db::run(s);
+    };
+    int rc = run(db.begin);
     if (rc != SQLITE_OK) return rc;
     if (cleared) {
-        rc = Db::run(db.clearAll);
+        rc = run(db.clearAll);
         if (rc != SQLITE_OK) return rc;
     }
     for (const auto& [key, deleted] : dirty) {
@@ -237,10 +246,12 @@ int writePending(Db& db, bool cleared, const Changes& dirty, const Values& value
         }
         rc = sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
         if (rc != SQLITE_OK) return rc;
-        rc = Db::run(s);
+        rc = run(s);
         if (rc != SQLITE_OK) return rc;
     }
-    return Db::run(db.commit);
+    rc = run(db.commit);
+    if (rc == SQLITE_OK) killSwitch.atStatement(statementsRun);
+    return rc;
 }
 
 OpenOutcome readRows(sqlite3* handle, const std::string& path, Values& values, bool& hasTable,
@@ -440,6 +451,27 @@ private:
     std::unique_ptr<Db> db_;
 };
 
+// Which of the companion files stand beside `path`.
+std::array<bool, kCompanions.size()> companionsOf(const std::string& path) {
+    std::array<bool, kCompanions.size()> there{};
+    std::error_code ec;
+    for (size_t i = 0; i < kCompanions.size(); ++i)
+        there[i] = fs::exists(path + kCompanions[i], ec);
+    return there;
+}
+
+// A failed open (a full disk) can leave the companions it made: an empty log and its index.
+// They hold nothing, and with no connection open they go, so the folder is left as it was
+// found. Companions that were there before, or a log that holds anything, stay.
+void removeCompanionsMade(const std::string& path,
+                          const std::array<bool, kCompanions.size()>& before) {
+    if (before != std::array<bool, kCompanions.size()>{}) return;
+    std::error_code ec;
+    const std::string log = path + "-wal";
+    if (fs::exists(log, ec) && fs::file_size(log, ec) != 0) return;
+    for (const char* suffix : kCompanions) fs::remove(path + suffix, ec);
+}
+
 }  // namespace
 
 Opened openPrefsFile(const std::string& path, PreferenceStore::Access access, Values& values) {
@@ -472,6 +504,7 @@ Opened openPrefsFile(const std::string& path, PreferenceStore::Access access, Va
 
     std::unique_ptr<Db> db;
     std::string why;
+    const auto companionsBefore = companionsOf(path);
     OpenOutcome outcome = openFile(path, values, db, why);
     const bool movingAside = outcome == OpenOutcome::Unreadable;
     bool salvaged = false;
@@ -500,6 +533,7 @@ Opened openPrefsFile(const std::string& path, PreferenceStore::Access access, Va
     }
     if (outcome == OpenOutcome::ReadOnly) why = "it is read-only";
     db.reset();
+    if (!movingAside) removeCompanionsMade(path, companionsBefore);
     std::error_code ec;
     // After a move aside the values read are all there is; the file now at path is new.
     if (movingAside || !fs::is_regular_file(path, ec)) {

@@ -53,6 +53,13 @@ GameObject* Resources::load(std::string_view path) {
     return made;
 }
 
+bool Resources::exists(std::string_view path) const {
+    const std::string key = cacheKey(path);
+    if (auto it = cache_.find(key); it != cache_.end() && it->second.get()) return true;
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(root_) / (key + std::string(kExtension)), ec);
+}
+
 GameObject* Resources::build(const std::string& key) {
     const fs::path file = fs::path(root_) / (key + std::string(kExtension));
     std::error_code ec;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "pb/core/Log.h"
+#include "platform/services/RunCounter.h"
 
 namespace pb {
 namespace fs = std::filesystem;
@@ -15,7 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kEventsFile = "events.jsonl";
-constexpr const char* kRunsFile = "runs";
 
 // Invalid UTF-8 in a name or parameter must not stop the line from being written.
 std::string dumpLenient(const nlohmann::ordered_json& j) {
@@ -29,47 +29,27 @@ std::string_view trim(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
-// The number of earlier runs of the data folder: 0 when the counter file is missing, and
-// (with one log line) when it is unreadable or does not hold a count.
-int readRunCount(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        log::warn("event log: cannot read the run counter " + file.string() +
+// The number of earlier runs of the data folder: 0 when it has no counter yet, and (with one
+// log line) when the counter cannot be read or does not hold a count.
+int readRunCount(const std::string& dataDir) {
+    bool readable = true;
+    const std::optional<std::string> text = runcounter::read(dataDir, readable);
+    if (!readable) {
+        log::warn("event log: cannot read the run counter " + runcounter::where(dataDir) +
                   "; counting runs from 0");
         return 0;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::string_view digits = trim(text);
+    if (!text) return 0;
+    const std::string_view digits = trim(*text);
     int value = -1;
     const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || err != std::errc() || end != digits.data() + digits.size() || value < 0 ||
         value == INT_MAX) {
-        log::warn("event log: the run counter " + file.string() +
+        log::warn("event log: the run counter " + runcounter::where(dataDir) +
                   " does not hold a run count; counting runs from 0");
         return 0;
     }
     return value;
-}
-
-// Writes through a temporary file and a rename, so that a crash never leaves half a number.
-bool writeRunCount(const fs::path& file, int run) {
-    fs::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << run << '\n';
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
 }
 
 nlohmann::json normalizeParams(nlohmann::json params) {
@@ -88,26 +68,26 @@ nlohmann::json ServiceEvent::toJson() const {
 
 EventLog::EventLog() = default;
 
-EventLog::EventLog(const std::string& dataDir) {
+EventLog::EventLog(const std::string& dataDir, bool saidElsewhere) {
     const fs::path dir(dataDir);
-    const fs::path runsFile = dir / kRunsFile;
     const fs::path eventsFile = dir / kEventsFile;
 
     std::error_code ec;
     fs::create_directories(dir, ec);
-    run_ = readRunCount(runsFile) + 1;
+    run_ = readRunCount(dataDir) + 1;
 
     std::string problem;
     if (ec) {
         problem = "cannot create the data folder " + dir.string() + " (" + ec.message() + ")";
-    } else if (!writeRunCount(runsFile, run_)) {
-        problem = "cannot write " + runsFile.string();
+    } else if (!runcounter::write(dataDir, std::to_string(run_) + "\n")) {
+        problem = "cannot write " + runcounter::where(dataDir);
     } else {
         file_.open(eventsFile, std::ios::binary | std::ios::app);
         if (!file_) problem = "cannot open " + eventsFile.string() + " for appending";
     }
     if (!problem.empty()) {
-        log::warn("event log: " + problem + "; the events of this run are kept in memory only");
+        log::write(saidElsewhere ? log::Level::Debug : log::Level::Warn,
+                   "event log: " + problem + "; the events of this run are kept in memory only");
         file_.close();
         return;
     }

@@ -43,10 +43,12 @@ std::string defaultDataDir() {
 std::unique_ptr<Services> createServices(const EngineConfig& config) {
     auto s = std::make_unique<Services>();
     const bool onDisk = !config.dataDir.empty();
-    s->events = onDisk ? std::make_unique<EventLog>(config.dataDir) : std::make_unique<EventLog>();
     s->prefs = onDisk ? std::make_unique<PreferenceStore>(
                             (std::filesystem::path(config.dataDir) / "prefs.db").string())
                       : std::make_unique<PreferenceStore>();
+    // A data folder that cannot be written is said once, by the store that keeps the saved game.
+    s->events = onDisk ? std::make_unique<EventLog>(config.dataDir, !s->prefs->persistent())
+                       : std::make_unique<EventLog>();
     std::string remotePath = config.remoteConfigPath;
     if (remotePath.empty() && onDisk) {
         auto candidate = std::filesystem::path(config.dataDir) / "remote-config.json";
