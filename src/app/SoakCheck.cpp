@@ -1,5 +1,7 @@
 #include "app/SoakCheck.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
@@ -69,23 +71,35 @@ std::vector<std::string> SoakCheck::problems(const std::vector<SoakSample>& leve
     if (compared == 0)
         found.push_back("no level layout started twice, so no level start could be compared");
 
-    const SoakSample* second = nullptr;
-    for (const SoakSample& s : minutes)
-        if (s.minute == 2) second = &s;
-    if (!second || minutes.back().minute <= 2) {
-        found.push_back("the run has no game minute after the second to measure growth from");
-    } else {
-        const SoakSample& last = minutes.back();
-        const double grown = mebibytes(last.residentBytes) - mebibytes(second->residentBytes);
-        if (last.residentBytes >= second->residentBytes + bound_) {
-            char text[200];
-            std::snprintf(text, sizeof text,
-                          "resident memory grew by %.1f MiB from minute 2 to minute %d (%.1f to "
-                          "%.1f MiB), the bound is %.1f MiB",
-                          grown, last.minute, mebibytes(second->residentBytes),
-                          mebibytes(last.residentBytes), mebibytes(bound_));
-            found.emplace_back(text);
+    // A sample is one moment: the caches' pictures come and go by megabytes, and a scene load
+    // peaks for a frame. What a leak raises is the floor, so the lowest of three minutes is
+    // compared: minutes 2 to 4 against the last three.
+    size_t early = SIZE_MAX, late = SIZE_MAX;
+    int lastMinute = 0, earlyMinutes = 0;
+    for (const SoakSample& s : minutes) {
+        if (s.minute < 2) continue;
+        if (s.minute <= 4) {
+            early = std::min(early, s.residentBytes);
+            ++earlyMinutes;
         }
+        lastMinute = std::max(lastMinute, s.minute);
+    }
+    int lateMinutes = 0;
+    for (auto it = minutes.rbegin(); it != minutes.rend() && lateMinutes < 3; ++it) {
+        if (it->minute <= 2) break;
+        late = std::min(late, it->residentBytes);
+        ++lateMinutes;
+    }
+    if (earlyMinutes == 0 || lateMinutes == 0) {
+        found.push_back("the run has no game minute after the second to measure growth from");
+    } else if (late >= early + bound_) {
+        char text[240];
+        std::snprintf(text, sizeof text,
+                      "resident memory grew by %.1f MiB from minutes 2 to 4 to the last three "
+                      "(to minute %d), the lowest of each: %.1f to %.1f MiB; the bound is %.1f MiB",
+                      mebibytes(late) - mebibytes(early), lastMinute, mebibytes(early),
+                      mebibytes(late), mebibytes(bound_));
+        found.emplace_back(text);
     }
     return found;
 }

@@ -38,11 +38,12 @@ struct SoakSample {
 
 class SoakCheck {
 public:
-    // Resident memory may grow by less than this from the sample of minute 2 to the last one.
-    // Chosen from measured runs (docs/reliability.md): a ten-minute and a sixty-minute run
-    // stay well inside it, while a leak of a picture a level or an event log that keeps
-    // everything in memory crosses it within the hour.
-    static constexpr size_t kResidentGrowthBound = size_t{24} << 20;
+    // Resident memory may grow by less than this: the lowest of the last three minutes against
+    // the lowest of minutes 2 to 4. Measured headless at 1080 x 1920 (docs/reliability.md): a
+    // sample swings by about 5 MiB as the pictures' caches turn over, the floor rose by about
+    // 5 MiB over an hour of play; the bound is three times that, which a leak of a quarter of a
+    // mebibyte a minute crosses within the hour.
+    static constexpr size_t kResidentGrowthBound = size_t{16} << 20;
 
     explicit SoakCheck(size_t residentGrowthBound = kResidentGrowthBound)
         : bound_(residentGrowthBound) {}

@@ -184,16 +184,20 @@ bool SoakPlayer::decide(double t, pb::Engine& engine) {
                 {"MergeBallButton", money->neededMergeBallPrice},
                 {"NewRopeButton", money->neededNewRopePrice}};
     const auto& item = shop[shopTurn_++ % 4];
-    const bool free = money->money < item.price;
-    if (free && t - lastFreeOffer_ < kFreeOfferEvery) return false;
-    if (!clickable(engine, item.button)) return false;
-    if (free) {
-        lastFreeOffer_ = t;
-        ++tally_.freeShopOffers;
-    } else {
+    if (money->money >= item.price) {
+        if (!clickable(engine, item.button)) return false;
         ++tally_.purchases;
+        click(t, item.button);
+        return true;
     }
-    click(t, item.button);
+    // The free offers go round the three buttons, each taken when its price is out of reach.
+    if (t - lastFreeOffer_ < kFreeOfferEvery) return false;
+    const auto& offer = shop[1 + freeTurn_ % 3];
+    if (money->money >= offer.price || !clickable(engine, offer.button)) return false;
+    ++freeTurn_;
+    lastFreeOffer_ = t;
+    ++tally_.freeShopOffers;
+    click(t, offer.button);
     return true;
 }
 

@@ -81,6 +81,7 @@ private:
     double lastReset_ = 0;
     double lastFreeOffer_ = 0;
     int shopTurn_ = 0;
+    int freeTurn_ = 0;
     int popUps_ = 0;
     // Drags tried in this level, by rope index * 2 + handle: a handle that does not land
     // after a few is left where it is.

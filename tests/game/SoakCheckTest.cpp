@@ -45,6 +45,11 @@ Samples steady() {
     return r;
 }
 
+void raiseLastThree(Samples& r, size_t bytes) {
+    for (size_t i = r.minutes.size() - 3; i < r.minutes.size(); ++i)
+        r.minutes[i].residentBytes += bytes;
+}
+
 struct Case {
     const char* name;
     std::function<void(Samples&)> change;
@@ -75,11 +80,19 @@ const Case kCases[] = {
     {"NoLayoutStartedTwice", [](Samples& r) { r.starts.resize(2); },
      "no level layout started twice"},
     {"ResidentGrowsWithinItsBound",
-     [](Samples& r) { r.minutes.back().residentBytes += SoakCheck::kResidentGrowthBound - kMiB; },
-     nullptr},
+     [](Samples& r) { raiseLastThree(r, SoakCheck::kResidentGrowthBound - kMiB); }, nullptr},
     {"ResidentGrowsToItsBound",
-     [](Samples& r) { r.minutes.back().residentBytes += SoakCheck::kResidentGrowthBound; },
+     [](Samples& r) { raiseLastThree(r, SoakCheck::kResidentGrowthBound); },
      "resident memory grew by"},
+    {"ResidentRisesSteadily",
+     [](Samples& r) {
+         for (SoakSample& m : r.minutes)
+             m.residentBytes += static_cast<size_t>(m.minute) * 3 * kMiB;
+     },
+     "resident memory grew by"},
+    {"APeakInTheLastMinuteIsNoGrowth",
+     [](Samples& r) { r.minutes.back().residentBytes += 4 * SoakCheck::kResidentGrowthBound; },
+     nullptr},
     {"TheFirstMinuteFillsTheCaches", [](Samples& r) { r.minutes[0].residentBytes = 20 * kMiB; },
      nullptr},
     {"TooShortToMeasureGrowth", [](Samples& r) { r.minutes.resize(2); }, "no game minute after"},
