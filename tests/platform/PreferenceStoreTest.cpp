@@ -511,6 +511,16 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const std::string& p) {
                            writeBytes(p, std::string("SQLite format 3", 16) + noise(4080, 2));
                        }},
+        UnreadableCase{"DatabaseOfAnUnknownSchemaFormat",
+                       [](const std::string& p) {
+                           runSql(p,
+                                  "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value); "
+                                  "INSERT INTO prefs VALUES('Coins', 3);");
+                           // The header's schema format number (4 bytes at 44), out of range.
+                           std::string bytes = readBytes(p);
+                           bytes.replace(44, 4, std::string("\x08\x00\xb0\x60", 4));
+                           writeBytes(p, bytes);
+                       }},
         UnreadableCase{"DatabaseOfAnotherProgram",
                        [](const std::string& p) {
                            runSql(p,
@@ -618,6 +628,56 @@ TEST(PreferenceStoreUnreadable, RowsReadBeforeTheDamageAreKept) {
     }
     PreferenceStore reopened(path);
     EXPECT_EQ(reopened.keys(), salvaged);
+}
+
+TEST(PreferenceStoreUnreadable, AFileThatReadsButCannotBeWrittenIsMovedAsideWithItsRows) {
+    TempFolder folder;
+    const std::string path = folder / "prefs.db";
+    {
+        PreferenceStore store(path);
+        store.setInt("SceneSaved", 4);
+        store.setString("totalMoneySTR", "900");
+    }
+    // Scribble over the key's index: the rows still read, but no write can pass the index.
+    int indexPage = 0, pageSize = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT rootpage, (SELECT page_size FROM pragma_page_size) "
+                                     "FROM sqlite_master WHERE type = 'index'",
+                                     -1, &s, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        indexPage = sqlite3_column_int(s, 0);
+        pageSize = sqlite3_column_int(s, 1);
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(indexPage, 1);
+    std::string bytes = readBytes(path);
+    const size_t at = static_cast<size_t>(indexPage - 1) * static_cast<size_t>(pageSize);
+    ASSERT_LE(at + static_cast<size_t>(pageSize), bytes.size());
+    bytes.replace(at, static_cast<size_t>(pageSize), noise(static_cast<size_t>(pageSize), 5));
+    writeBytes(path, bytes);
+
+    {
+        LogCapture logs;
+        PreferenceStore store(path);
+        ASSERT_EQ(logs.warnings().size(), 1u) << logs.all();
+        EXPECT_NE(logs.warnings()[0].find(path + ".corrupt"), std::string::npos) << logs.all();
+        EXPECT_EQ(readBytes(path + ".corrupt"), bytes);
+        EXPECT_EQ(store.getInt("SceneSaved"), 4);
+        store.setInt("Money", 70);
+        EXPECT_TRUE(store.flush());
+    }
+    LogCapture logs;
+    PreferenceStore reopened(path);
+    EXPECT_TRUE(logs.warnings().empty()) << logs.all();
+    const std::map<std::string, Stored> expected = {
+        {"Money", 70}, {"SceneSaved", 4}, {"totalMoneySTR", std::string("900")}};
+    EXPECT_EQ(contents(reopened), expected);
 }
 
 // --- places where no file can be kept -----------------------------------------------------

@@ -254,7 +254,13 @@ OpenOutcome readRows(sqlite3* handle, const std::string& path, Values& values, b
         OneShot schema(handle,
                        "SELECT coalesce(sum(tbl_name <> 'prefs'), 0),"
                        " coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master");
-        if (schema.step() != SQLITE_ROW) return fail(schema.error());
+        if (schema.step() != SQLITE_ROW) {
+            // A plain error on reading the schema of an existing file is the file's doing (a
+            // format this SQLite does not know): the file is not one the store can use.
+            if (primary(schema.error()) != SQLITE_ERROR) return fail(schema.error());
+            why = errorText(handle, schema.error());
+            return OpenOutcome::Unreadable;
+        }
         const bool hasOthers = sqlite3_column_int(schema.get(), 0) > 0;
         hasTable = sqlite3_column_int(schema.get(), 1) > 0;
         if (hasOthers && !hasTable) {
@@ -312,6 +318,16 @@ OpenOutcome readRows(sqlite3* handle, const std::string& path, Values& values, b
         }
     }
 
+    // A file can read well and still be damaged where only writing goes (the key's index, the
+    // free pages): every flush into it would fail. It is checked whole, a few pages for a store.
+    {
+        OneShot check(handle, "PRAGMA quick_check(1)");
+        if (check.step() != SQLITE_ROW) return fail(check.error());
+        if (std::string verdict = check.text(0); verdict != "ok") {
+            why = "it fails the integrity check: " + log::quote(verdict);
+            return OpenOutcome::Unreadable;
+        }
+    }
     return OpenOutcome::Ready;
 }
 
