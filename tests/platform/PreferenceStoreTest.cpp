@@ -630,6 +630,30 @@ TEST(PreferenceStoreUnreadable, RowsReadBeforeTheDamageAreKept) {
     EXPECT_EQ(reopened.keys(), salvaged);
 }
 
+TEST(PreferenceStoreUnreadable, NamesOutOfTheFileStayQuotedOnOneShortLine) {
+    TempFolder folder;
+    const std::string path = folder / "prefs.db";
+    runSql(path,
+           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value);"
+           "INSERT INTO prefs VALUES('Money', 5);");
+    // A schema entry that does not parse, named with a line break and a long tail: SQLite's
+    // message on opening the file names it.
+    const std::string name = "bad\nname" + std::string(300, 'x');
+    runSql(path, ("PRAGMA writable_schema=ON; INSERT INTO sqlite_master VALUES('table', '" + name +
+                  "', '" + name + "', 0, 'CREATE TABLE x(');")
+                     .c_str());
+    for (const auto access :
+         {PreferenceStore::Access::ReadOnly, PreferenceStore::Access::ReadWrite}) {
+        LogCapture logs;
+        PreferenceStore store(path, access);
+        ASSERT_EQ(logs.warnings().size(), 1u) << logs.all();
+        const std::string& line = logs.warnings()[0];
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_NE(line.find(R"(malformed database schema (bad\nname)"), std::string::npos) << line;
+        EXPECT_LT(line.size(), 400u) << line;
+    }
+}
+
 TEST(PreferenceStoreUnreadable, AFileThatReadsButCannotBeWrittenIsMovedAsideWithItsRows) {
     TempFolder folder;
     const std::string path = folder / "prefs.db";

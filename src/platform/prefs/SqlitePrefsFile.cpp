@@ -136,10 +136,10 @@ std::string immutableUri(const std::string& path) {
 }
 
 // The connection's message when it belongs to `rc` (it names the failing detail), else the
-// generic text of the code.
+// generic text of the code; quoted, since a message may carry names out of the file itself.
 std::string errorText(sqlite3* db, int rc) {
-    if (db && primary(sqlite3_errcode(db)) == primary(rc)) return sqlite3_errmsg(db);
-    return sqlite3_errstr(rc);
+    if (db && primary(sqlite3_errcode(db)) == primary(rc)) return log::quote(sqlite3_errmsg(db));
+    return log::quote(sqlite3_errstr(rc));
 }
 
 struct Db {
