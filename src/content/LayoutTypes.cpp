@@ -1,6 +1,7 @@
 #include "content/LayoutTypes.h"
 
 #include <climits>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -27,9 +28,17 @@ namespace {
 
 using nlohmann::json;
 
+// A size or radius: a number of at most a million units (a board is a dozen); anything else
+// throws, which costs the component and one log line.
+float extent(const json& v) {
+    const double d = v.get<double>();
+    if (!(std::fabs(d) <= 1e6)) throw std::out_of_range("a size beyond a million units");
+    return static_cast<float>(d);
+}
+
 pb::Vec3 vec(const json& j, pb::Vec3 fallback) {
     if (!j.is_array() || j.size() < 2) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0.0f};
+    return {extent(j[0]), extent(j[1]), j.size() > 2 ? extent(j[2]) : 0.0f};
 }
 
 // A whole-number field: `fallback` when it is absent, the number (a fraction cut off) when it
@@ -130,7 +139,7 @@ void makeObstacle(pb::GameObject& go, const json& f, const pb::RefResolver&) {
 // direction balls leave it.
 void makePortalPair(pb::GameObject& go, const json& f, const pb::RefResolver&) {
     auto* pair = go.addComponent<PortalPatrent>();
-    float radius = f.value("radius", 0.6f);
+    const float radius = f.contains("radius") ? extent(f["radius"]) : 0.6f;
     const char* names[2] = {"A", "B"};
     for (int i = 0; i < 2; ++i) {
         pb::Transform* t = go.transform()->find(names[i]);

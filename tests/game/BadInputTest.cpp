@@ -166,6 +166,34 @@ const BadInput kCases[] = {
              << out.err;
          EXPECT_EQ(linesContaining(out.err, "background:"), 0u) << out.err;
      }},
+    {"LayoutPositionBeyondAFloat",
+     [](RunFolder& run) -> std::vector<std::string> {
+         run.data = playedFolder(run.dir);
+         const std::string res = boardFolder(run.dir, R"(
+  {"name": "Far", "position": [3.91, -1e39, 0], "components": [{"type": "Pin"}]})");
+         return {"--headless", "--seconds", "2", "--resources", res};
+     },
+     0,
+     [](const RunFolder&, const Outcome& out, const json& summary) {
+         // The file is refused as a whole: the level plays without a board.
+         EXPECT_TRUE(summary["layout"].is_null()) << summary.dump();
+         EXPECT_EQ(linesContaining(out.err, R"("position" must be [x, y, z], each from -1e6)"), 1u)
+             << out.err;
+     }},
+    {"LayoutObstacleSizeBeyondAFloat",
+     [](RunFolder& run) -> std::vector<std::string> {
+         run.data = playedFolder(run.dir);
+         const std::string res = boardFolder(run.dir, R"(
+  {"name": "Wall", "position": [0, -3, 0], "components": [{"type": "Obstacle", "size": [1e39, 1]}]})");
+         return {"--headless", "--seconds", "2", "--resources", res};
+     },
+     0,
+     [](const RunFolder&, const Outcome& out, const json& summary) {
+         // The obstacle is not made; the board plays on its pins.
+         EXPECT_EQ(summary["layout"], "LevelData/Level1") << summary.dump();
+         EXPECT_EQ(linesContaining(out.err, R"(component "Obstacle" on "Wall" not made)"), 1u)
+             << out.err;
+     }},
     {"FixedStepBelowATenThousandthOfASecond",
      [](RunFolder& run) -> std::vector<std::string> {
          run.data = run.dir / "data";
