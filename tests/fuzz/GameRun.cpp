@@ -43,21 +43,31 @@ void runGame(const GameRunSetup& setup) {
     content::registerAll(engine);
     if (setup.beforeBoot) setup.beforeBoot(engine);
     engine.loadScene(content::kBootScene);
-    if (!setup.input) {
-        engine.frames(2);
-        engine.input().keyDown(pb::Key::Space);
-        engine.frame(kFrame);
-        for (const char* button : {"Canvas/NewBallButton", "Canvas/MergeBallButton",
-                                   "Canvas/NewRopeButton", "Canvas/NewBallButton"})
-            click(engine, button);
-    }
     // As the headless driver: at most four times the frames the time needs, should game time
     // stand still.
-    const int limit = static_cast<int>(setup.seconds / kFrame) * 4 + 100;
-    for (int frame = 0; frame < limit && engine.time().time() + 1e-9 < setup.seconds; ++frame) {
-        if (setup.input) setup.input(engine, nextFrameTime(engine));
-        engine.frame(kFrame);
+    const auto play = [&](double until) {
+        const int limit = static_cast<int>((until - engine.time().time()) / kFrame) * 4 + 100;
+        for (int frame = 0; frame < limit && engine.time().time() + 1e-9 < until; ++frame) {
+            if (setup.input) setup.input(engine, nextFrameTime(engine));
+            engine.frame(kFrame);
+        }
+    };
+    if (setup.input) {
+        play(setup.seconds);
+        return;
     }
+    engine.frames(2);
+    engine.input().keyDown(pb::Key::Space);
+    engine.frame(kFrame);
+    for (const char* button : {"Canvas/NewBallButton", "Canvas/MergeBallButton",
+                               "Canvas/NewRopeButton", "Canvas/NewBallButton"})
+        click(engine, button);
+    play(setup.seconds / 2);
+    // The level completed (the debug key) and the next one loaded from the win panel.
+    engine.input().keyDown(pb::Key::C);
+    engine.frame(kFrame);
+    click(engine, "Menu/MenuCanvas/WinUI/Card/NextLevelButton");
+    play(setup.seconds);
 }
 
 }  // namespace fuzz

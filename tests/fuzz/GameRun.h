@@ -13,7 +13,8 @@ struct GameRunSetup {
     // Before the boot scene loads: fill the store, swap the remote values.
     std::function<void(pb::Engine&)> beforeBoot;
     // The player's input, called before every frame with the game time that frame will have.
-    // Without it the run dismisses the start overlay and presses the shop's three buttons.
+    // Without it the run dismisses the start overlay, presses the shop's three buttons, plays,
+    // completes the level with the debug key and plays on into the next level.
     std::function<void(pb::Engine&, double frameTime)> input;
     std::string resourceDir;  // empty: the project's resources
     double seconds = 2.0;     // game time played

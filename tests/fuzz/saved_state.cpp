@@ -1,7 +1,8 @@
 // The saved game as the game reads it: a store snapshot (the web's text of the store, which
 // holds the same integers and strings by key as the desktop's file) put into the store before
-// the game boots, then the game played for two seconds with purchases. Hostile values must
-// give safe values and short log lines, never a crash, an endless loop or undefined behaviour.
+// the game boots, then the game played: purchases, a level completed and the next level loaded.
+// Hostile values must give safe values and short log lines, never a crash, an endless loop or
+// undefined behaviour.
 #include <cstdint>
 #include <string>
 #include <variant>
