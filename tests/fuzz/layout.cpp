@@ -1,7 +1,8 @@
 // Level layout files as the game reads them: the text stands as the first old layout
 // (LevelData/Level1.json, the layout of level 1) in a resources folder of its own, and a new
-// player's first level is played on it for two seconds, tutorial included. A file that is not
-// a layout leaves the level without a board (one log line); any file plays without a crash.
+// player's first level is played on it: the tutorial, the shop, the level completed and the
+// next level loaded. A file that is not a layout leaves the level without a board (one log
+// line); any file plays without a crash.
 #include <unistd.h>
 
 #include <cstdint>
