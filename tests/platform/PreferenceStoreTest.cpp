@@ -22,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <variant>
@@ -470,6 +471,11 @@ struct UnreadableCase {
     std::function<void(const std::string& path)> make;
 };
 
+// Failure messages name a case by its name.
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PreferenceStoreUnreadableFile : public testing::TestWithParam<UnreadableCase> {};
 
 TEST_P(PreferenceStoreUnreadableFile, IsMovedAsideIntactAndAFreshFileIsStarted) {
@@ -520,6 +526,40 @@ INSTANTIATE_TEST_SUITE_P(
                            std::string bytes = readBytes(p);
                            bytes.replace(44, 4, std::string("\x08\x00\xb0\x60", 4));
                            writeBytes(p, bytes);
+                       }},
+        UnreadableCase{"DatabaseClaimingARecordBeyondMemory",
+                       [](const std::string& p) {
+                           // Found by fuzzing: its schema's record claims more than SQLite
+                           // could hold, and SQLite says it is out of memory.
+                           const char bytes[] =
+                               "\x53\x51\x4c\x69\x74\x65\x20\x66\x6f\x72\x6d\x61\x74\x20\x33\x00"
+                               "\x02\x00\x01\x01\x00\x40\x20\x20"
+                               "\x00\xff\xff\x02\x00\xff\xff\x07\x00\x00\x00\x00\x00\x00\x00\x04"
+                               "\xe8\x00\x00\x01\x00\x00\x00\x04"
+                               "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x01\x00\x9a"
+                               "\x89\x06\x2e\xff\x7f\x00\x00\x00"
+                               "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                               "\x00\x00\x00\x00\x00\x00\x00\x02"
+                               "\x00\x2e\x63\x01\x0d\x01\xf8\x00\x02\x01\x64\x6c\x65\x31\x02\x6c"
+                               "\x10\x1f\x0a\x00\xff\xff\xff\xff"
+                               "\x62\x6c\x65\x70\x72\x65\x66\x73\x70\x72\x65\x02\x43\x52\x28\x02"
+                               "\x6c\x65\x32\x10\x1b\x03\x25\x01"
+                               "\x52\x6f\x70\x65\x30\xff\xff\xff\xff\x6e\x64\x6c\x65\x31\x02\x4c"
+                               "\x73\x70\x72\x65\x02\x43\x52\x28"
+                               "\xff\xff\xff\xff\xff\xff\x0a\x00\xff\xff\xff\xff\x62\x6c\x65\x70"
+                               "\x72\x65\x02\x43\x52\x28\x02\xff"
+                               "\xff\xff\xff\x0a\x00\xff\xff\xff\xff\x62\x6c\x65\x52\x28\x02\x62"
+                               "\x6c\x65\x70\x72\x65\x02\x43\x52"
+                               "\x28\x02\xff\xff\xff\xff\x0a\x00\xff\xff\xff\xff\x62\x6c\x65\x52"
+                               "\x28\x02\x72\x65\x02\x43\x52\x28"
+                               "\x02\xff\xff\xff\xff\x0a\x00\xff\xff\xff\xff\x62\x6c\x65\x52\x28"
+                               "\x02\x73\x71\x6c\x69\x74\x65\x5f"
+                               "\x6d\x61\x73\x74\x65\x72\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+                               "\xff\xff\x0a\x00\xff\xff\xff\xff"
+                               "\x62\x6c\x65\x70\x72\x65\x02\x43\x52\x28\x02\xff\xff\xff\xff\x0a"
+                               "\x00\xff\xff\xff\xff\x62\x6c\x52"
+                               "\x28\x02";
+                           writeBytes(p, std::string(bytes, sizeof bytes - 1));
                        }},
         UnreadableCase{"DatabaseOfAnotherProgram",
                        [](const std::string& p) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -53,6 +54,16 @@ bool isUnreadable(int rc) {
 // A write failed in a way that may pass (another connection holds the lock, the disk is full
 // and may be cleared): the change stays pending. Any other failure (read-only file, failing
 // storage, a file gone bad) will not pass in this session, and the store goes on in memory.
+// SQLite reports running out of memory when a damaged file claims a record larger than it could
+// ever hold. While reading a file this small, a real shortage would have ended the game first:
+// such a file is not a store it can read.
+bool claimsTooMuch(int rc, const std::string& path) {
+    if (primary(rc) != SQLITE_NOMEM) return false;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    return !ec && size < (std::uintmax_t{64} << 20);
+}
+
 bool isPassing(int rc) {
     switch (primary(rc)) {
         case SQLITE_BUSY:
@@ -247,7 +258,8 @@ OpenOutcome readRows(sqlite3* handle, const std::string& path, Values& values, b
                      std::string& why) {
     const auto fail = [&](int rc) {
         why = errorText(handle, rc);
-        return isUnreadable(rc) ? OpenOutcome::Unreadable : OpenOutcome::Unusable;
+        return isUnreadable(rc) || claimsTooMuch(rc, path) ? OpenOutcome::Unreadable
+                                                           : OpenOutcome::Unusable;
     };
     // The first read of the file: a file that is not a database shows here.
     {
