@@ -8,8 +8,10 @@
 
 namespace fuzz {
 
-// The longest line the log may carry: a line quotes only a short part of any outside value.
-inline constexpr size_t kLongestLine = 400;
+// The longest line the log may carry: a line quotes only the first 64 bytes of an outside value
+// (each escaped to at most four characters), so even two quotes at their longest and the words
+// around them stay well under it, while a value written out whole would not.
+inline constexpr size_t kLongestLine = 1024;
 
 // Once per process: the log goes quiet (nothing is printed while the fuzzer runs), and a line
 // that is longer than kLongestLine bytes or spans more than one line stops the run.

@@ -694,36 +694,51 @@ TEST(PreferenceStoreUnreadable, NamesOutOfTheFileStayQuotedOnOneShortLine) {
     }
 }
 
-TEST(PreferenceStoreUnreadable, AFileThatReadsButCannotBeWrittenIsMovedAsideWithItsRows) {
+// Damage where only writing goes: the rows still read, but the key's index is not theirs.
+struct IndexDamage {
+    const char* name;
+    // The index's page as it is to stand in the file, from the page as the last flush left it
+    // and as the flush before left it.
+    std::function<std::string(const std::string& last, const std::string& before)> page;
+};
+
+class PreferenceStoreDamagedIndex : public testing::TestWithParam<IndexDamage> {};
+
+// Where the key index's page stands in the store file at `path`: its offset and size.
+std::pair<size_t, size_t> indexPageOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT rootpage, (SELECT page_size FROM pragma_page_size) "
+                                 "FROM sqlite_master WHERE type = 'index'",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(s), SQLITE_ROW);
+    const auto page = static_cast<size_t>(sqlite3_column_int(s, 0));
+    const auto size = static_cast<size_t>(sqlite3_column_int(s, 1));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return {(page - 1) * size, size};
+}
+
+TEST_P(PreferenceStoreDamagedIndex, FileIsMovedAsideWithItsRowsAndAFreshOneSaves) {
     TempFolder folder;
     const std::string path = folder / "prefs.db";
     {
         PreferenceStore store(path);
         store.setInt("SceneSaved", 4);
+    }
+    const std::string before = readBytes(path);
+    {
+        PreferenceStore store(path);
         store.setString("totalMoneySTR", "900");
     }
-    // Scribble over the key's index: the rows still read, but no write can pass the index.
-    int indexPage = 0, pageSize = 0;
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        sqlite3_stmt* s = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db,
-                                     "SELECT rootpage, (SELECT page_size FROM pragma_page_size) "
-                                     "FROM sqlite_master WHERE type = 'index'",
-                                     -1, &s, nullptr),
-                  SQLITE_OK);
-        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-        indexPage = sqlite3_column_int(s, 0);
-        pageSize = sqlite3_column_int(s, 1);
-        sqlite3_finalize(s);
-        sqlite3_close(db);
-    }
-    ASSERT_GT(indexPage, 1);
     std::string bytes = readBytes(path);
-    const size_t at = static_cast<size_t>(indexPage - 1) * static_cast<size_t>(pageSize);
-    ASSERT_LE(at + static_cast<size_t>(pageSize), bytes.size());
-    bytes.replace(at, static_cast<size_t>(pageSize), noise(static_cast<size_t>(pageSize), 5));
+    const auto [at, size] = indexPageOf(path);
+    ASSERT_GT(at, 0u);
+    ASSERT_LE(at + size, std::min(bytes.size(), before.size()));
+    bytes.replace(at, size, GetParam().page(bytes.substr(at, size), before.substr(at, size)));
     writeBytes(path, bytes);
 
     {
@@ -743,6 +758,20 @@ TEST(PreferenceStoreUnreadable, AFileThatReadsButCannotBeWrittenIsMovedAsideWith
         {"Money", 70}, {"SceneSaved", 4}, {"totalMoneySTR", std::string("900")}};
     EXPECT_EQ(contents(reopened), expected);
 }
+
+void PrintTo(const IndexDamage& d, std::ostream* os) {
+    *os << d.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferenceStoreDamagedIndex,
+    testing::Values(
+        IndexDamage{"ScribbledOver", [](const std::string& last,
+                                        const std::string&) { return noise(last.size(), 5); }},
+        // Whole and well formed, but without the key written last.
+        IndexDamage{"OfTheFlushBefore",
+                    [](const std::string&, const std::string& before) { return before; }}),
+    [](const testing::TestParamInfo<IndexDamage>& tested) { return tested.param.name; });
 
 // --- places where no file can be kept -----------------------------------------------------
 

@@ -331,9 +331,10 @@ OpenOutcome readRows(sqlite3* handle, const std::string& path, Values& values, b
     }
 
     // A file can read well and still be damaged where only writing goes (the key's index, the
-    // free pages): every flush into it would fail. It is checked whole, a few pages for a store.
+    // free pages): flushes into it would fail or go wrong. It is checked whole (the index
+    // against the rows too), a few pages for a store.
     {
-        OneShot check(handle, "PRAGMA quick_check(1)");
+        OneShot check(handle, "PRAGMA integrity_check(1)");
         if (check.step() != SQLITE_ROW) return fail(check.error());
         if (std::string verdict = check.text(0); verdict != "ok") {
             why = "it fails the integrity check: " + log::quote(verdict);
