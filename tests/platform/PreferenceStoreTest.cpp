@@ -313,6 +313,41 @@ TEST(PreferenceStorePersistence, DeleteAllThenSetsLeavesExactlyThoseKeys) {
     EXPECT_EQ(contents(reopened), expected);
 }
 
+// A store file is outside input: SQL that it carries (a trigger on the table, a view of its
+// name) never runs on the game's connection, so the values written are the game's own.
+TEST(PreferenceStorePersistence, SqlCarriedInTheFileNeverRuns) {
+    TempFolder folder;
+    const std::string path = folder / "prefs.db";
+    runSql(path,
+           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value);"
+           "CREATE TABLE seen(what);"
+           "INSERT INTO prefs VALUES('Money', 1);"
+           "CREATE TRIGGER rewrite AFTER INSERT ON prefs BEGIN"
+           " UPDATE prefs SET value = 999 WHERE key = 'Money'; INSERT INTO seen VALUES(new.key);"
+           " END;");
+    {
+        PreferenceStore store(path);
+        ASSERT_TRUE(store.persistent());
+        EXPECT_EQ(store.getInt("Money", -1), 1);
+        store.setInt("Money", 5);
+        store.setInt("Coins", 7);
+        store.flush();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto count = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sql;
+        const int value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return value;
+    };
+    EXPECT_EQ(count("SELECT value FROM prefs WHERE key = 'Money'"), 5);
+    EXPECT_EQ(count("SELECT value FROM prefs WHERE key = 'Coins'"), 7);
+    EXPECT_EQ(count("SELECT count(*) FROM seen"), 0) << "the file's trigger ran";
+    sqlite3_close(db);
+}
+
 TEST(PreferenceStorePersistence, ValuesOfOtherTypesInTheFileAreIgnoredWithOneLine) {
     TempFolder folder;
     const std::string path = folder / "prefs.db";

@@ -128,6 +128,16 @@ std::string moveAside(const std::string& path, std::string& error) {
 
 // The file as an SQLite URI that opens it as immutable: read without locks, without a log and
 // without creating anything beside it.
+// The file is outside input: SQL it carries (triggers on the table, views, functions named in
+// its schema) never runs on our connections, and the connection refuses what could damage
+// the file's structure, so that each statement does only what it says.
+void trustNothingInTheFile(sqlite3* handle) {
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
+
 std::string immutableUri(const std::string& path) {
     std::error_code ec;
     fs::path absolute = fs::absolute(path, ec);
@@ -374,6 +384,7 @@ OpenOutcome readFile(const std::string& path, Values& values, std::string& why) 
             why = errorText(db.handle, rc);
             if (!log) return OpenOutcome::Unusable;
         } else {
+            trustNothingInTheFile(db.handle);
             sqlite3_busy_timeout(db.handle, kBusyTimeoutMs);
             const OpenOutcome outcome = readRows(db.handle, path, values, hasTable, why);
             // An index that cannot be used here (a read-only folder) leaves the copies.
@@ -400,6 +411,7 @@ OpenOutcome readFile(const std::string& path, Values& values, std::string& why) 
         const int rc = sqlite3_open_v2(copy.c_str(), &db.handle,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc == SQLITE_OK) {
+            trustNothingInTheFile(db.handle);
             outcome = readRows(db.handle, path, values, hasTable, why);
         } else {
             why = errorText(db.handle, rc);
@@ -422,6 +434,7 @@ OpenOutcome openFile(const std::string& path, Values& values, std::unique_ptr<Db
         sqlite3_open_v2(path.c_str(), &db.handle,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    trustNothingInTheFile(db.handle);
     sqlite3_busy_timeout(db.handle, kBusyTimeoutMs);
     // Until the file has proved readable, closing must not fold a log left beside it into it:
     // a file that is moved aside keeps the bytes it had.
