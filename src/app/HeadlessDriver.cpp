@@ -37,6 +37,7 @@ int64_t HeadlessDriver::run() {
     int64_t frames = 0;
     while (frames < limit && engine_.time().time() + kStepEpsilon < seconds_) {
         if (script_) script_->apply(nextFrameTime(engine_, dt_), engine_);
+        if (beforeFrame_) beforeFrame_(nextFrameTime(engine_, dt_));
         engine_.frame(dt_);
         ++frames;
         if (afterFrame_) afterFrame_();

@@ -22,7 +22,12 @@ public:
     // Runs the frames; returns how many ran. Stops at the frame limit too, should game time
     // stand still (a pause, an advertisement that never ends).
     int64_t run();
-    // Called after every frame (screenshots).
+    // Called before every frame, after the script, with the game time that frame will have
+    // (the app's own player).
+    void setBeforeFrame(std::function<void(double frameTime)> hook) {
+        beforeFrame_ = std::move(hook);
+    }
+    // Called after every frame (screenshots, the soak report).
     void setAfterFrame(std::function<void()> hook) { afterFrame_ = std::move(hook); }
 
     // seconds / dt * 4 + 1000.
@@ -35,6 +40,7 @@ private:
     double seconds_;
     double dt_;
     Script* script_;
+    std::function<void(double)> beforeFrame_;
     std::function<void()> afterFrame_;
 };
 

@@ -115,6 +115,18 @@ const std::vector<OptionSpec>& optionTable() {
              o.measure = true;
              return std::string();
          }},
+        {"--autoplay", "", "a player plays: places ropes, buys, takes every offer, next levels",
+         false,
+         [](Options& o, const std::string&) {
+             o.autoplay = true;
+             return std::string();
+         }},
+        {"--soak-report", "", "each game minute, report live objects, routines, tweens, memory",
+         false,
+         [](Options& o, const std::string&) {
+             o.soakReport = true;
+             return std::string();
+         }},
         {"--show-fps", "", "show frames a second and the time of a frame (the F key toggles)",
          false,
          [](Options& o, const std::string&) {

@@ -43,6 +43,11 @@ struct Options {
     int screenWidth = 0, screenHeight = 0;
     // Headless: report the wall time and the peak memory of the run on the error stream.
     bool measure = false;
+    // A player of the app's own plays the game (SoakPlayer).
+    bool autoplay = false;
+    // Each game minute and at each level start, the runtime's counts on the error stream
+    // (SoakReport); headless, the frames are then drawn too, so that the pictures are counted.
+    bool soakReport = false;
     bool showFps = false;  // the frame figures over the picture
     std::string fontPath;  // empty: a CJK font found through fontconfig
     // Pictures of the game: screenshots[i] is taken at the first frame whose game time reaches

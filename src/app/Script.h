@@ -55,6 +55,10 @@ public:
     static std::optional<Script> parse(std::string_view text, std::string& error);
     static std::optional<Script> load(const std::string& path, std::string& error);
 
+    // Appends a step made in code (the app's own player), as if it were the next line; its
+    // time should not be before the last step's.
+    void add(Step step) { steps_.push_back(std::move(step)); }
+
     // The game's rope handles and pins; without a finder every handle drag is skipped.
     void setHandleFinder(HandleFinder finder) { findHandle_ = std::move(finder); }
 

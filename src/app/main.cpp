@@ -17,6 +17,8 @@
 #include "app/Options.h"
 #include "app/RopeHandles.h"
 #include "app/Script.h"
+#include "app/SoakPlayer.h"
+#include "app/SoakReport.h"
 #include "app/SummaryFields.h"
 #include "content/Content.h"
 #include "pb/core/Engine.h"
@@ -32,6 +34,8 @@ namespace app {
 namespace {
 
 constexpr int kUsageError = 2;
+// A run with --soak-report whose counts failed the soak's check.
+constexpr int kSoakFailed = 1;
 
 int usageError(const std::string& line) {
     std::cerr << "pinbounce: " << line << std::endl;
@@ -183,6 +187,7 @@ int runHeadless(const Options& options) {
     if (!error.empty()) return usageError(error);
 
     nlohmann::ordered_json summary;
+    int status = 0;
     {
         pb::Engine engine(pb::EngineConfig{
             .dataDir = options.dataDir,
@@ -214,12 +219,25 @@ int runHeadless(const Options& options) {
                 ++nextShot;
             }
         };
-        driver.setAfterFrame([&] { takeDue(false); });
+        std::optional<SoakPlayer> player;
+        if (options.autoplay) {
+            player.emplace();
+            driver.setBeforeFrame(
+                [&](double frameTime) { player->beforeFrame(frameTime, engine); });
+        }
+        std::optional<SoakReport> soak;
+        if (options.soakReport) soak.emplace(engine, SoakReport::Drawing::Own, std::cerr);
+        driver.setAfterFrame([&] {
+            takeDue(false);
+            if (soak) soak->afterFrame(player && player->lastLevelKeyed());
+        });
         const auto started = std::chrono::steady_clock::now();
         const int64_t frames = driver.run();
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
         if (options.measure) reportMeasure(engine.frameStats(), wall.count(), false);
         takeDue(true);
+        if (player) std::cerr << "pinbounce: autoplay: " << player->summary() << std::endl;
+        if (soak && !soak->finish()) status = kSoakFailed;
 
         SummaryFields fields = SummaryFields::standard();
         registerGameSummaryFields(fields);
@@ -227,7 +245,7 @@ int runHeadless(const Options& options) {
         engine.shutdown();
     }
     std::cout << summary.dump() << std::endl;
-    return 0;
+    return status;
 }
 
 int runWindow(const Options& options) {
@@ -254,22 +272,38 @@ int runWindow(const Options& options) {
         std::string error;
         std::optional<Script> script = loadScript(options, error);
         if (!error.empty()) return usageError(error);
-        if (script)
-            look.beforeFrame = [&engine, &script, seconds = options.seconds](double dt) {
+        // The app's own player and the soak report run in the window as they do headless (the
+        // report is told of a frame at the start of the next one), and close it likewise.
+        std::optional<SoakPlayer> player;
+        if (options.autoplay) player.emplace();
+        std::optional<SoakReport> soak;
+        if (options.soakReport) soak.emplace(engine, SoakReport::Drawing::Window, std::cerr);
+        std::unique_ptr<pb::Window> window;
+        if (script || player || soak)
+            look.beforeFrame = [&, seconds = options.seconds](double dt) {
+                if (soak) {
+                    soak->setRenderer(window ? window->renderer() : nullptr);
+                    if (engine.time().frameCount() > 0)
+                        soak->afterFrame(player && player->lastLevelKeyed());
+                }
                 if (engine.time().time() + 1e-9 >= seconds) return false;
-                script->apply(HeadlessDriver::nextFrameTime(engine, dt), engine);
+                const double next = HeadlessDriver::nextFrameTime(engine, dt);
+                if (script) script->apply(next, engine);
+                if (player) player->beforeFrame(next, engine);
                 return true;
             };
-        std::unique_ptr<pb::Window> window = pb::openWindow(engine, look);
+        window = pb::openWindow(engine, look);
         if (window->isOpen()) {
             engine.frameStats().setOverlayShown(options.showFps);
             engine.frameStats().splitProcessorTime(options.measure);
             content::registerAll(engine);
             engine.loadScene(content::kBootScene);
             const auto started = std::chrono::steady_clock::now();
-            const int status = window->run();
+            int status = window->run();
             const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - started;
             if (options.measure) reportMeasure(engine.frameStats(), wall.count(), true);
+            if (player) std::cerr << "pinbounce: autoplay: " << player->summary() << std::endl;
+            if (soak && !soak->finish() && status == 0) status = kSoakFailed;
             return status;
         }
     }

@@ -1,5 +1,8 @@
 #include "content/LayoutTypes.h"
 
+#include <climits>
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "board/Handle.h"
@@ -25,9 +28,29 @@ namespace {
 
 using nlohmann::json;
 
+// A size or radius: a number of at most a million units (a board is a dozen); anything else
+// throws, which costs the component and one log line.
+float extent(const json& v) {
+    const double d = v.get<double>();
+    if (!(std::fabs(d) <= 1e6)) throw std::out_of_range("a size beyond a million units");
+    return static_cast<float>(d);
+}
+
 pb::Vec3 vec(const json& j, pb::Vec3 fallback) {
     if (!j.is_array() || j.size() < 2) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0.0f};
+    return {extent(j[0]), extent(j[1]), j.size() > 2 ? extent(j[2]) : 0.0f};
+}
+
+// A whole-number field: `fallback` when it is absent, the number (a fraction cut off) when it
+// fits an int; anything else throws, which costs the component and one log line.
+int wholeNumber(const json& f, const char* name, int fallback) {
+    const auto it = f.find(name);
+    if (it == f.end()) return fallback;
+    if (!it->is_number()) throw std::invalid_argument(std::string(name) + " is not a number");
+    const double v = it->get<double>();
+    if (!(v > INT_MIN - 1.0 && v < INT_MAX + 1.0))
+        throw std::out_of_range(std::string(name) + " is beyond the whole numbers a layout takes");
+    return it->is_number_float() ? static_cast<int>(v) : it->get<int>();
 }
 
 void look(pb::GameObject& go, pb::MeshShape shape, std::shared_ptr<pb::Material> material) {
@@ -76,11 +99,21 @@ void makeStartingRope(pb::GameObject& go, const json& f, const pb::RefResolver& 
         handle->firstSet = true;
     }
     layRopeRigs(*rope);
-    pb::Ref<pb::GameObject> a(p1), b(p2);
-    refs.defer([a, b] {
-        for (const auto& pin : {a, b})
-            if (pb::GameObject* g = pin.get())
-                if (Pin* p = g->getComponent<Pin>()) p->isFull = true;
+    // Whether the two objects are pins shows once every component of the file is made. A rope
+    // on an object that is not a pin could never be saved or moved: it is left out.
+    pb::Ref<pb::GameObject> a(p1), b(p2), made(rope);
+    refs.defer([a, b, made] {
+        Pin* pins[2] = {nullptr, nullptr};
+        for (int i = 0; i < 2; ++i)
+            if (pb::GameObject* g = (i == 0 ? a : b).get()) pins[i] = g->getComponent<Pin>();
+        if (!pins[0] || !pins[1]) {
+            pb::log::warn(
+                "layout: the starting rope stands on an object that is not a pin; "
+                "the rope is left out");
+            if (pb::GameObject* r = made.get()) r->setActive(false);
+            return;
+        }
+        for (Pin* p : pins) p->isFull = true;
     });
 }
 
@@ -106,7 +139,7 @@ void makeObstacle(pb::GameObject& go, const json& f, const pb::RefResolver&) {
 // direction balls leave it.
 void makePortalPair(pb::GameObject& go, const json& f, const pb::RefResolver&) {
     auto* pair = go.addComponent<PortalPatrent>();
-    float radius = f.value("radius", 0.6f);
+    const float radius = f.contains("radius") ? extent(f["radius"]) : 0.6f;
     const char* names[2] = {"A", "B"};
     for (int i = 0; i < 2; ++i) {
         pb::Transform* t = go.transform()->find(names[i]);
@@ -126,14 +159,14 @@ void makePortalPair(pb::GameObject& go, const json& f, const pb::RefResolver&) {
 
 // "Background": {"index": n} — the gradient of this layout.
 void makeBackground(pb::GameObject& go, const json& f, const pb::RefResolver&) {
-    go.addComponent<CameraBgSetter>()->index = f.value("index", 0);
+    go.addComponent<CameraBgSetter>()->index = wholeNumber(f, "index", 0);
 }
 
 // "TutorialMarks": {"handle": 1|2 (of the starting rope), "rope": path, "pins": [p1, p2, p3]}.
 void makeTutorialMarks(pb::GameObject& go, const json& f, const pb::RefResolver& refs) {
     auto* marks = go.addComponent<TutorialMarks>();
     std::string rope = f.value("rope", std::string("StartingRope"));
-    int handle = f.value("handle", 1);
+    int handle = wholeNumber(f, "handle", 1);
     marks->stage1Handle = refs.object(rope + "/Rope/Handle" + std::to_string(handle == 2 ? 2 : 1));
     const json& pins = f.at("pins");
     for (size_t i = 0; i < 3 && i < pins.size(); ++i)

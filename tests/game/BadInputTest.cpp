@@ -60,6 +60,21 @@ std::string playedFolder(const TempDir& dir) {
     return data;
 }
 
+// A resources folder whose first old layout (the board of level 1) holds the listed pins P0 to
+// P2, an object P3 that is no pin, and after them the nodes of `extra`.
+std::string boardFolder(const TempDir& dir, const std::string& extra) {
+    fs::create_directories(fs::path(dir / "res") / "LevelData");
+    dir.file("res/LevelData/Level1.json", R"({"children": [
+  {"name": "Pins", "components": [{"type": "Pins", "pins": ["Pins/P0", "Pins/P1", "Pins/P2"]}],
+   "children": [
+     {"name": "P0", "position": [-1.5, 0, 0], "components": [{"type": "Pin"}]},
+     {"name": "P1", "position": [1.5, 0, 0], "components": [{"type": "Pin"}]},
+     {"name": "P2", "position": [-1.5, 3, 0], "components": [{"type": "Pin"}]},
+     {"name": "P3", "position": [1.5, 3, 0]}
+   ]}, )" + extra + "]}");
+    return dir / "res";
+}
+
 struct RunFolder {
     const TempDir& dir;
     std::string data;  // the data folder of the run
@@ -120,6 +135,66 @@ const BadInput kCases[] = {
          EXPECT_EQ(summary["scene"], "Game") << summary.dump();
          EXPECT_TRUE(summary["layout"].is_null()) << summary.dump();
          EXPECT_EQ(linesContaining(out.err, "nested deeper than 64 levels"), 1u) << out.err;
+     }},
+    {"LayoutStartingRopeOnAnObjectThatIsNotAPin",
+     [](RunFolder& run) -> std::vector<std::string> {
+         run.data = playedFolder(run.dir);
+         const std::string res = boardFolder(run.dir, R"(
+  {"name": "StartingRope", "components": [{"type": "StartingRope", "pin1": "Pins/P0", "pin2": "Pins/P3"}]})");
+         return {"--headless", "--seconds", "2", "--resources", res};
+     },
+     0,
+     [](const RunFolder& run, const Outcome& out, const json& summary) {
+         // A rope that could never be saved is left out of the board, with one line.
+         EXPECT_EQ(summary["scene"], "Game") << summary.dump();
+         EXPECT_EQ(linesContaining(out.err, "stands on an object that is not a pin"), 1u)
+             << out.err;
+         const pb::PreferenceStore store((fs::path(run.data) / "prefs.db").string(),
+                                         pb::PreferenceStore::Access::ReadOnly);
+         EXPECT_FALSE(store.hasKey("Rope0"));
+     }},
+    {"LayoutBackgroundBeyondTheWholeNumbers",
+     [](RunFolder& run) -> std::vector<std::string> {
+         run.data = playedFolder(run.dir);
+         const std::string res = boardFolder(run.dir, R"(
+  {"name": "Backdrop", "components": [{"type": "Background", "index": 1e300}]})");
+         return {"--headless", "--seconds", "2", "--resources", res};
+     },
+     0,
+     [](const RunFolder&, const Outcome& out, const json& summary) {
+         // The component is not made; the board plays on its pins.
+         EXPECT_EQ(summary["layout"], "LevelData/Level1") << summary.dump();
+         EXPECT_EQ(linesContaining(out.err, R"(component "Background" on "Backdrop" not made)"), 1u)
+             << out.err;
+         EXPECT_EQ(linesContaining(out.err, "background:"), 0u) << out.err;
+     }},
+    {"LayoutPositionBeyondAFloat",
+     [](RunFolder& run) -> std::vector<std::string> {
+         run.data = playedFolder(run.dir);
+         const std::string res = boardFolder(run.dir, R"(
+  {"name": "Far", "position": [3.91, -1e39, 0], "components": [{"type": "Pin"}]})");
+         return {"--headless", "--seconds", "2", "--resources", res};
+     },
+     0,
+     [](const RunFolder&, const Outcome& out, const json& summary) {
+         // The file is refused as a whole: the level plays without a board.
+         EXPECT_TRUE(summary["layout"].is_null()) << summary.dump();
+         EXPECT_EQ(linesContaining(out.err, R"("position" must be [x, y, z], each from -1e6)"), 1u)
+             << out.err;
+     }},
+    {"LayoutObstacleSizeBeyondAFloat",
+     [](RunFolder& run) -> std::vector<std::string> {
+         run.data = playedFolder(run.dir);
+         const std::string res = boardFolder(run.dir, R"(
+  {"name": "Wall", "position": [0, -3, 0], "components": [{"type": "Obstacle", "size": [1e39, 1]}]})");
+         return {"--headless", "--seconds", "2", "--resources", res};
+     },
+     0,
+     [](const RunFolder&, const Outcome& out, const json& summary) {
+         // The obstacle is not made; the board plays on its pins.
+         EXPECT_EQ(summary["layout"], "LevelData/Level1") << summary.dump();
+         EXPECT_EQ(linesContaining(out.err, R"(component "Obstacle" on "Wall" not made)"), 1u)
+             << out.err;
      }},
     {"FixedStepBelowATenThousandthOfASecond",
      [](RunFolder& run) -> std::vector<std::string> {

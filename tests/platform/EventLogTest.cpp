@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "pb/core/FrameStats.h"
 #include "pb/core/Log.h"
 #include "platform/services/RunCounter.h"
 
@@ -152,7 +153,7 @@ TEST(EventLog, AnUnwritableFolderSaidElsewhereAddsNoLine) {
     const std::string dataDir = (dir / "file" / "data").string();
 
     WarningCapture warnings;
-    EventLog log(dataDir, /*saidElsewhere=*/true);
+    EventLog log(dataDir, EventLog::kDefaultCapacity, EventLog::FolderProblem::SaidElsewhere);
     EXPECT_TRUE(warnings.lines().empty());
     EXPECT_TRUE(log.path().empty());
     log.record("social", "init");
@@ -225,6 +226,88 @@ TEST(EventLog, HandsEveryLineToItsSinkAsTheFileHasIt) {
     ASSERT_EQ(inMemory.size(), 1u);
     EXPECT_EQ(inMemory[0], R"({"run":1,"t":0.0,"service":"level-analytics",)"
                            R"("event":"level_started","level":4,"params":{}})");
+}
+
+TEST(EventLog, MemoryKeepsARingOfTheLatestWhileTheFileKeepsEveryEvent) {
+    TempDir dir;
+    {
+        EventLog earlier(dir.str());
+        earlier.record("social", "init");
+    }
+    constexpr size_t kCapacity = 16;
+    constexpr int kEvents = 5000;
+    EventLog log(dir.str(), kCapacity);
+    ASSERT_EQ(log.capacity(), kCapacity);
+    for (int i = 0; i < kEvents; ++i) log.record("ads", "tick", {{"i", i}});
+
+    const auto recent = log.events();
+    ASSERT_EQ(recent.size(), kCapacity);
+    EXPECT_EQ(recent.front().params["i"], kEvents - static_cast<int>(kCapacity));
+    EXPECT_EQ(recent.back().params["i"], kEvents - 1);
+    EXPECT_EQ(log.find("ads", "tick").size(), kCapacity);
+    EXPECT_EQ(log.recordedCount(), static_cast<uint64_t>(kEvents));
+
+    // The file has every line of both runs; read back, this run's events are all there in order.
+    EXPECT_EQ(EventLog::readLines(dir.str()).size(), static_cast<size_t>(kEvents) + 1);
+    const auto all = log.allEvents();
+    ASSERT_EQ(all.size(), static_cast<size_t>(kEvents));
+    for (int i = 0; i < kEvents; ++i) {
+        EXPECT_EQ(all[static_cast<size_t>(i)].params["i"], i);
+        EXPECT_EQ(all[static_cast<size_t>(i)].run, 2);
+    }
+    EXPECT_EQ(log.findAll("ads", "tick").size(), static_cast<size_t>(kEvents));
+    EXPECT_TRUE(log.findAll("social").empty());  // the earlier run's
+
+    log.clearMemory();
+    EXPECT_TRUE(log.events().empty());
+    EXPECT_EQ(log.allEvents().size(), static_cast<size_t>(kEvents));
+}
+
+TEST(EventLog, HeapStaysFlatOnceTheRingIsFull) {
+    EventLog log;  // the default ring, memory only
+    auto recordMany = [&log](int count) {
+        for (int i = 0; i < count; ++i)
+            log.record("event-analytics", "ad_revenue",
+                       {{"platform", "mediation"}, {"value", 0.25}, {"i", i}});
+    };
+    recordMany(static_cast<int>(EventLog::kDefaultCapacity) * 2);
+    const size_t full = FrameStats::heapBytes();
+    recordMany(static_cast<int>(EventLog::kDefaultCapacity) * 20);
+    EXPECT_EQ(log.events().size(), EventLog::kDefaultCapacity);
+    // Twenty rings' worth more events leave the heap where a full ring had it (a few blocks of
+    // the ring's storage come and go as it turns).
+    const auto grown =
+        static_cast<long long>(FrameStats::heapBytes()) - static_cast<long long>(full);
+    EXPECT_LT(grown, 16 * 1024) << "the heap grew by " << grown << " bytes";
+}
+
+TEST(EventLog, ReadsBackOnlyWholeEventLines) {
+    struct Case {
+        const char* name;
+        const char* line;
+        bool read;
+    };
+    const Case cases[] = {
+        {"an event", R"({"run":3,"t":1.5,"service":"ads","event":"init","level":2,"params":{}})",
+         true},
+        {"not JSON", "{\"run\":3", false},
+        {"not an object", "[1,2]", false},
+        {"no params", R"({"run":3,"t":1.5,"service":"ads","event":"init","level":2})", false},
+        {"a text run",
+         R"({"run":"3","t":1.5,"service":"ads","event":"init","level":2,"params":{}})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto e = ServiceEvent::fromLine(c.line);
+        EXPECT_EQ(e.has_value(), c.read);
+        if (e) {
+            EXPECT_EQ(e->run, 3);
+            EXPECT_EQ(e->t, 1.5);
+            EXPECT_EQ(e->service, "ads");
+            EXPECT_EQ(e->event, "init");
+            EXPECT_EQ(e->level, 2);
+        }
+    }
 }
 
 TEST(EventLog, ReadsNoLinesFromAnEmptyFolder) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -626,6 +627,51 @@ INSTANTIATE_TEST_SUITE_P(Physics, ZeroSize,
                          ::testing::Values(ZeroSizeCase{"Sphere", true},
                                            ZeroSizeCase{"Box", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A collider placed beyond any board (a position or size out of a float's range, or far out
+// of the world) takes no part, like one of no size, until it is placed on the board again.
+struct WildPlacementCase {
+    const char* name;
+    bool sphere;
+    Vec3 position;
+    Vec3 scale;
+};
+
+class WildPlacement : public PhysicsTest,
+                      public ::testing::WithParamInterface<WildPlacementCase> {};
+
+TEST_P(WildPlacement, ColliderTakesNoPartUntilItIsBackOnTheBoard) {
+    GameObject* obstacle = engine.createObject("obstacle");
+    if (GetParam().sphere)
+        obstacle->addComponent<SphereCollider>()->setRadius(1.0f);
+    else
+        obstacle->addComponent<BoxCollider>()->setSize({2, 2, 1});
+    obstacle->transform()->setPosition(GetParam().position);
+    obstacle->transform()->setLocalScale(GetParam().scale);
+    Recorder* obstacleSeen = record(obstacle);
+    GameObject* b = ball("ball", {0, 3, 0}, 0.3f);
+    engine.frames(90);
+    EXPECT_LT(b->transform()->position().y, -3.0f);
+    EXPECT_TRUE(obstacleSeen->collisions.empty());
+
+    obstacle->transform()->setPosition(Vec3::zero());
+    obstacle->transform()->setLocalScale(Vec3::one());
+    b->transform()->setPosition({0, 3, 0});
+    b->getComponent<Rigidbody>()->setVelocity(Vec3::zero());
+    engine.frames(90);
+    EXPECT_NEAR(b->transform()->position().y, 1.0f + 0.3f, 0.05f);
+    EXPECT_EQ(obstacleSeen->collisions.size(), 1u);
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, WildPlacement,
+    ::testing::Values(WildPlacementCase{"PositionBeyondAFloat", true, {0, -kInf, 0}, {1, 1, 1}},
+                      WildPlacementCase{"ScaleBeyondAFloat", false, {0, 0, 0}, {kInf, 1, 1}},
+                      WildPlacementCase{"PositionFarOutOfTheWorld", true, {1e20f, 0, 0}, {1, 1, 1}},
+                      WildPlacementCase{"ScaleOfAThousandMillion", false, {0, 0, 0}, {1e9f, 1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- a rope: a box turned to look along the board ------------------------------------------------
 

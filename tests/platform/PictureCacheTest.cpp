@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pb/core/Engine.h"
 #include "pb/render/Art.h"
@@ -52,13 +53,34 @@ TEST(ArtCache, APictureStillDrawnWithOutlastsOlderOnesNoLongerHeld) {
     EXPECT_EQ(ball(art, 64), held);
 }
 
+// A frame that draws with more than the budget (a pop-up over the tap overlay on a phone's
+// screen): its pictures stay, since dropping them would free nothing and the next frame would
+// paint them again; once no frame holds them they go.
+TEST(ArtCache, PicturesAFrameHoldsStayWhenTogetherTheyAreOverTheBudget) {
+    Art art(2 * kBallBytes);
+    std::vector<std::shared_ptr<const PixelImage>> frame;
+    for (int size = 64; size > 60; --size) frame.push_back(ball(art, size));
+    for (int again = 0; again < 3; ++again) {
+        for (size_t i = 0; i < frame.size(); ++i)
+            EXPECT_EQ(ball(art, 64 - static_cast<int>(i)), frame[i]) << "painted again: " << i;
+    }
+    EXPECT_EQ(art.count(), frame.size());
+    // The next frame draws with other pictures: the ones nothing holds go, down to the budget.
+    frame.clear();
+    for (int size = 40; size < 44; ++size) frame.push_back(ball(art, size));
+    frame.clear();
+    ball(art, 30);
+    EXPECT_LE(art.bytes(), art.byteBudget());
+}
+
 TEST(ArtCache, TheNewestPictureStaysEvenWhenItAloneIsOverTheBudget) {
     Art art(kBallBytes / 2);
-    const auto picture = ball(art, 64);
+    EXPECT_EQ(ball(art, 64), ball(art, 64));
     EXPECT_EQ(art.count(), 1u);
-    EXPECT_EQ(ball(art, 64), picture);
+    const std::weak_ptr<const PixelImage> older = ball(art, 64);
     ball(art, 63);
     EXPECT_EQ(art.count(), 1u);
+    EXPECT_TRUE(older.expired());
 }
 
 TEST(TextCache, FilledBeyondItsByteBudgetItDropsTheOldestTexts) {

@@ -22,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <variant>
@@ -312,6 +313,41 @@ TEST(PreferenceStorePersistence, DeleteAllThenSetsLeavesExactlyThoseKeys) {
     EXPECT_EQ(contents(reopened), expected);
 }
 
+// A store file is outside input: SQL that it carries (a trigger on the table, a view of its
+// name) never runs on the game's connection, so the values written are the game's own.
+TEST(PreferenceStorePersistence, SqlCarriedInTheFileNeverRuns) {
+    TempFolder folder;
+    const std::string path = folder / "prefs.db";
+    runSql(path,
+           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value);"
+           "CREATE TABLE seen(what);"
+           "INSERT INTO prefs VALUES('Money', 1);"
+           "CREATE TRIGGER rewrite AFTER INSERT ON prefs BEGIN"
+           " UPDATE prefs SET value = 999 WHERE key = 'Money'; INSERT INTO seen VALUES(new.key);"
+           " END;");
+    {
+        PreferenceStore store(path);
+        ASSERT_TRUE(store.persistent());
+        EXPECT_EQ(store.getInt("Money", -1), 1);
+        store.setInt("Money", 5);
+        store.setInt("Coins", 7);
+        store.flush();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto count = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sql;
+        const int value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return value;
+    };
+    EXPECT_EQ(count("SELECT value FROM prefs WHERE key = 'Money'"), 5);
+    EXPECT_EQ(count("SELECT value FROM prefs WHERE key = 'Coins'"), 7);
+    EXPECT_EQ(count("SELECT count(*) FROM seen"), 0) << "the file's trigger ran";
+    sqlite3_close(db);
+}
+
 TEST(PreferenceStorePersistence, ValuesOfOtherTypesInTheFileAreIgnoredWithOneLine) {
     TempFolder folder;
     const std::string path = folder / "prefs.db";
@@ -470,6 +506,11 @@ struct UnreadableCase {
     std::function<void(const std::string& path)> make;
 };
 
+// Failure messages name a case by its name.
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PreferenceStoreUnreadableFile : public testing::TestWithParam<UnreadableCase> {};
 
 TEST_P(PreferenceStoreUnreadableFile, IsMovedAsideIntactAndAFreshFileIsStarted) {
@@ -510,6 +551,50 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"DatabaseHeaderThenNoise",
                        [](const std::string& p) {
                            writeBytes(p, std::string("SQLite format 3", 16) + noise(4080, 2));
+                       }},
+        UnreadableCase{"DatabaseOfAnUnknownSchemaFormat",
+                       [](const std::string& p) {
+                           runSql(p,
+                                  "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value); "
+                                  "INSERT INTO prefs VALUES('Coins', 3);");
+                           // The header's schema format number (4 bytes at 44), out of range.
+                           std::string bytes = readBytes(p);
+                           bytes.replace(44, 4, std::string("\x08\x00\xb0\x60", 4));
+                           writeBytes(p, bytes);
+                       }},
+        UnreadableCase{"DatabaseClaimingARecordBeyondMemory",
+                       [](const std::string& p) {
+                           // Found by fuzzing: its schema's record claims more than SQLite
+                           // could hold, and SQLite says it is out of memory.
+                           const char bytes[] =
+                               "\x53\x51\x4c\x69\x74\x65\x20\x66\x6f\x72\x6d\x61\x74\x20\x33\x00"
+                               "\x02\x00\x01\x01\x00\x40\x20\x20"
+                               "\x00\xff\xff\x02\x00\xff\xff\x07\x00\x00\x00\x00\x00\x00\x00\x04"
+                               "\xe8\x00\x00\x01\x00\x00\x00\x04"
+                               "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x01\x00\x9a"
+                               "\x89\x06\x2e\xff\x7f\x00\x00\x00"
+                               "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                               "\x00\x00\x00\x00\x00\x00\x00\x02"
+                               "\x00\x2e\x63\x01\x0d\x01\xf8\x00\x02\x01\x64\x6c\x65\x31\x02\x6c"
+                               "\x10\x1f\x0a\x00\xff\xff\xff\xff"
+                               "\x62\x6c\x65\x70\x72\x65\x66\x73\x70\x72\x65\x02\x43\x52\x28\x02"
+                               "\x6c\x65\x32\x10\x1b\x03\x25\x01"
+                               "\x52\x6f\x70\x65\x30\xff\xff\xff\xff\x6e\x64\x6c\x65\x31\x02\x4c"
+                               "\x73\x70\x72\x65\x02\x43\x52\x28"
+                               "\xff\xff\xff\xff\xff\xff\x0a\x00\xff\xff\xff\xff\x62\x6c\x65\x70"
+                               "\x72\x65\x02\x43\x52\x28\x02\xff"
+                               "\xff\xff\xff\x0a\x00\xff\xff\xff\xff\x62\x6c\x65\x52\x28\x02\x62"
+                               "\x6c\x65\x70\x72\x65\x02\x43\x52"
+                               "\x28\x02\xff\xff\xff\xff\x0a\x00\xff\xff\xff\xff\x62\x6c\x65\x52"
+                               "\x28\x02\x72\x65\x02\x43\x52\x28"
+                               "\x02\xff\xff\xff\xff\x0a\x00\xff\xff\xff\xff\x62\x6c\x65\x52\x28"
+                               "\x02\x73\x71\x6c\x69\x74\x65\x5f"
+                               "\x6d\x61\x73\x74\x65\x72\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+                               "\xff\xff\x0a\x00\xff\xff\xff\xff"
+                               "\x62\x6c\x65\x70\x72\x65\x02\x43\x52\x28\x02\xff\xff\xff\xff\x0a"
+                               "\x00\xff\xff\xff\xff\x62\x6c\x52"
+                               "\x28\x02";
+                           writeBytes(p, std::string(bytes, sizeof bytes - 1));
                        }},
         UnreadableCase{"DatabaseOfAnotherProgram",
                        [](const std::string& p) {
@@ -619,6 +704,109 @@ TEST(PreferenceStoreUnreadable, RowsReadBeforeTheDamageAreKept) {
     PreferenceStore reopened(path);
     EXPECT_EQ(reopened.keys(), salvaged);
 }
+
+TEST(PreferenceStoreUnreadable, NamesOutOfTheFileStayQuotedOnOneShortLine) {
+    TempFolder folder;
+    const std::string path = folder / "prefs.db";
+    runSql(path,
+           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value);"
+           "INSERT INTO prefs VALUES('Money', 5);");
+    // A schema entry that does not parse, named with a line break and a long tail: SQLite's
+    // message on opening the file names it.
+    const std::string name = "bad\nname" + std::string(300, 'x');
+    runSql(path, ("PRAGMA writable_schema=ON; INSERT INTO sqlite_master VALUES('table', '" + name +
+                  "', '" + name + "', 0, 'CREATE TABLE x(');")
+                     .c_str());
+    for (const auto access :
+         {PreferenceStore::Access::ReadOnly, PreferenceStore::Access::ReadWrite}) {
+        LogCapture logs;
+        PreferenceStore store(path, access);
+        ASSERT_EQ(logs.warnings().size(), 1u) << logs.all();
+        const std::string& line = logs.warnings()[0];
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_NE(line.find(R"(malformed database schema (bad\nname)"), std::string::npos) << line;
+        EXPECT_LT(line.size(), 400u) << line;
+    }
+}
+
+// Damage where only writing goes: the rows still read, but the key's index is not theirs.
+struct IndexDamage {
+    const char* name;
+    // The index's page as it is to stand in the file, from the page as the last flush left it
+    // and as the flush before left it.
+    std::function<std::string(const std::string& last, const std::string& before)> page;
+};
+
+class PreferenceStoreDamagedIndex : public testing::TestWithParam<IndexDamage> {};
+
+// Where the key index's page stands in the store file at `path`: its offset and size.
+std::pair<size_t, size_t> indexPageOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT rootpage, (SELECT page_size FROM pragma_page_size) "
+                                 "FROM sqlite_master WHERE type = 'index'",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(s), SQLITE_ROW);
+    const auto page = static_cast<size_t>(sqlite3_column_int(s, 0));
+    const auto size = static_cast<size_t>(sqlite3_column_int(s, 1));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return {(page - 1) * size, size};
+}
+
+TEST_P(PreferenceStoreDamagedIndex, FileIsMovedAsideWithItsRowsAndAFreshOneSaves) {
+    TempFolder folder;
+    const std::string path = folder / "prefs.db";
+    {
+        PreferenceStore store(path);
+        store.setInt("SceneSaved", 4);
+    }
+    const std::string before = readBytes(path);
+    {
+        PreferenceStore store(path);
+        store.setString("totalMoneySTR", "900");
+    }
+    std::string bytes = readBytes(path);
+    const auto [at, size] = indexPageOf(path);
+    ASSERT_GT(at, 0u);
+    ASSERT_LE(at + size, std::min(bytes.size(), before.size()));
+    bytes.replace(at, size, GetParam().page(bytes.substr(at, size), before.substr(at, size)));
+    writeBytes(path, bytes);
+
+    {
+        LogCapture logs;
+        PreferenceStore store(path);
+        ASSERT_EQ(logs.warnings().size(), 1u) << logs.all();
+        EXPECT_NE(logs.warnings()[0].find(path + ".corrupt"), std::string::npos) << logs.all();
+        EXPECT_EQ(readBytes(path + ".corrupt"), bytes);
+        EXPECT_EQ(store.getInt("SceneSaved"), 4);
+        store.setInt("Money", 70);
+        EXPECT_TRUE(store.flush());
+    }
+    LogCapture logs;
+    PreferenceStore reopened(path);
+    EXPECT_TRUE(logs.warnings().empty()) << logs.all();
+    const std::map<std::string, Stored> expected = {
+        {"Money", 70}, {"SceneSaved", 4}, {"totalMoneySTR", std::string("900")}};
+    EXPECT_EQ(contents(reopened), expected);
+}
+
+void PrintTo(const IndexDamage& d, std::ostream* os) {
+    *os << d.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferenceStoreDamagedIndex,
+    testing::Values(
+        IndexDamage{"ScribbledOver", [](const std::string& last,
+                                        const std::string&) { return noise(last.size(), 5); }},
+        // Whole and well formed, but without the key written last.
+        IndexDamage{"OfTheFlushBefore",
+                    [](const std::string&, const std::string& before) { return before; }}),
+    [](const testing::TestParamInfo<IndexDamage>& tested) { return tested.param.name; });
 
 // --- places where no file can be kept -----------------------------------------------------
 

@@ -1,8 +1,9 @@
 // The pictures the renderer draws with, painted once per look, size and colour by the painters
 // registered by name (Pictures.h) and kept for later frames. Once the cache holds more than its
 // byte budget, the least recently painted or asked for go first; a picture still held outside
-// the cache (in the frame being drawn or the last one) goes only when the ones no longer held
-// are not enough, since dropping it would free nothing.
+// the cache (in the frame being drawn or the last one) stays, since dropping it would free
+// nothing and the next frame would paint it again: a frame that draws with more than the budget
+// keeps the cache over it by what the frame holds.
 //
 // Colours are baked in (only their red, green and blue: the drawing applies alpha, so fades
 // cost nothing). Sizes are whole pixels, exactly as drawn, so a picture is copied one to one.

@@ -23,6 +23,7 @@
 namespace pb {
 
 class Engine;
+class Renderer;
 
 struct WindowOptions {
     int width = 540;  // points; the window opens at 9:16
@@ -50,6 +51,8 @@ public:
     virtual bool isOpen() const = 0;
     // Runs frames until the window is closed; returns the exit code (0).
     virtual int run() = 0;
+    // The renderer drawing the game (for its caches' figures); null where there is none.
+    virtual Renderer* renderer() { return nullptr; }
 
     // Maps a window position in points (top-left origin) to the engine's screen pixels
     // (bottom-left origin), given the window's size in points and the screen's in pixels.

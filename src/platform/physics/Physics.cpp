@@ -319,10 +319,21 @@ float polygonArea(const std::vector<Vec2>& p) {
     return 0.5f * a;
 }
 
+// The farthest from the origin a collider's numbers may reach and still take part.
+constexpr float kMaxCoordinate = 1e8f;
+
 // Makes `shape` for the footprint, in the frame of a body at `origin` turned by `angle`.
 // Returns false for a footprint too small to take part.
 bool makeShape(const Footprint& fp, b2Vec2 origin, float angle, b2CircleShape& circle,
                b2PolygonShape& polygon, b2ChainShape& chain, b2Shape*& out) {
+    // A placement gone wild (not finite, or far beyond any board) would trip Box2D's own
+    // checks: such a footprint takes no part, like one of no size.
+    const auto sane = [](float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; };
+    if (!sane(origin.x) || !sane(origin.y) || !sane(angle) || !sane(fp.radius) ||
+        !sane(fp.center.x) || !sane(fp.center.y))
+        return false;
+    for (const Vec2& p : fp.points)
+        if (!sane(p.x) || !sane(p.y)) return false;
     b2Rot r(-angle);
     auto local = [&](Vec2 w) { return b2Mul(r, b2Vec2(w.x - origin.x, w.y - origin.y)); };
     switch (fp.kind) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -54,6 +55,16 @@ bool isUnreadable(int rc) {
 // A write failed in a way that may pass (another connection holds the lock, the disk is full
 // and may be cleared): the change stays pending. Any other failure (read-only file, failing
 // storage, a file gone bad) will not pass in this session, and the store goes on in memory.
+// SQLite reports running out of memory when a damaged file claims a record larger than it could
+// ever hold. While reading a file this small, a real shortage would have ended the game first:
+// such a file is not a store it can read.
+bool claimsTooMuch(int rc, const std::string& path) {
+    if (primary(rc) != SQLITE_NOMEM) return false;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    return !ec && size < (std::uintmax_t{64} << 20);
+}
+
 bool isPassing(int rc) {
     switch (primary(rc)) {
         case SQLITE_BUSY:
@@ -117,6 +128,16 @@ std::string moveAside(const std::string& path, std::string& error) {
 
 // The file as an SQLite URI that opens it as immutable: read without locks, without a log and
 // without creating anything beside it.
+// The file is outside input: SQL it carries (triggers on the table, views, functions named in
+// its schema) never runs on our connections, and the connection refuses what could damage
+// the file's structure, so that each statement does only what it says.
+void trustNothingInTheFile(sqlite3* handle) {
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
+
 std::string immutableUri(const std::string& path) {
     std::error_code ec;
     fs::path absolute = fs::absolute(path, ec);
@@ -137,10 +158,10 @@ std::string immutableUri(const std::string& path) {
 }
 
 // The connection's message when it belongs to `rc` (it names the failing detail), else the
-// generic text of the code.
+// generic text of the code; quoted, since a message may carry names out of the file itself.
 std::string errorText(sqlite3* db, int rc) {
-    if (db && primary(sqlite3_errcode(db)) == primary(rc)) return sqlite3_errmsg(db);
-    return sqlite3_errstr(rc);
+    if (db && primary(sqlite3_errcode(db)) == primary(rc)) return log::quote(sqlite3_errmsg(db));
+    return log::quote(sqlite3_errstr(rc));
 }
 
 struct Db {
@@ -258,14 +279,21 @@ OpenOutcome readRows(sqlite3* handle, const std::string& path, Values& values, b
                      std::string& why) {
     const auto fail = [&](int rc) {
         why = errorText(handle, rc);
-        return isUnreadable(rc) ? OpenOutcome::Unreadable : OpenOutcome::Unusable;
+        return isUnreadable(rc) || claimsTooMuch(rc, path) ? OpenOutcome::Unreadable
+                                                           : OpenOutcome::Unusable;
     };
     // The first read of the file: a file that is not a database shows here.
     {
         OneShot schema(handle,
                        "SELECT coalesce(sum(tbl_name <> 'prefs'), 0),"
                        " coalesce(sum(type = 'table' AND name = 'prefs'), 0) FROM sqlite_master");
-        if (schema.step() != SQLITE_ROW) return fail(schema.error());
+        if (schema.step() != SQLITE_ROW) {
+            // A plain error on reading the schema of an existing file is the file's doing (a
+            // format this SQLite does not know): the file is not one the store can use.
+            if (primary(schema.error()) != SQLITE_ERROR) return fail(schema.error());
+            why = errorText(handle, schema.error());
+            return OpenOutcome::Unreadable;
+        }
         const bool hasOthers = sqlite3_column_int(schema.get(), 0) > 0;
         hasTable = sqlite3_column_int(schema.get(), 1) > 0;
         if (hasOthers && !hasTable) {
@@ -323,6 +351,17 @@ OpenOutcome readRows(sqlite3* handle, const std::string& path, Values& values, b
         }
     }
 
+    // A file can read well and still be damaged where only writing goes (the key's index, the
+    // free pages): flushes into it would fail or go wrong. It is checked whole (the index
+    // against the rows too), a few pages for a store.
+    {
+        OneShot check(handle, "PRAGMA integrity_check(1)");
+        if (check.step() != SQLITE_ROW) return fail(check.error());
+        if (std::string verdict = check.text(0); verdict != "ok") {
+            why = "it fails the integrity check: " + log::quote(verdict);
+            return OpenOutcome::Unreadable;
+        }
+    }
     return OpenOutcome::Ready;
 }
 
@@ -345,6 +384,7 @@ OpenOutcome readFile(const std::string& path, Values& values, std::string& why) 
             why = errorText(db.handle, rc);
             if (!log) return OpenOutcome::Unusable;
         } else {
+            trustNothingInTheFile(db.handle);
             sqlite3_busy_timeout(db.handle, kBusyTimeoutMs);
             const OpenOutcome outcome = readRows(db.handle, path, values, hasTable, why);
             // An index that cannot be used here (a read-only folder) leaves the copies.
@@ -371,6 +411,7 @@ OpenOutcome readFile(const std::string& path, Values& values, std::string& why) 
         const int rc = sqlite3_open_v2(copy.c_str(), &db.handle,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc == SQLITE_OK) {
+            trustNothingInTheFile(db.handle);
             outcome = readRows(db.handle, path, values, hasTable, why);
         } else {
             why = errorText(db.handle, rc);
@@ -393,6 +434,7 @@ OpenOutcome openFile(const std::string& path, Values& values, std::unique_ptr<Db
         sqlite3_open_v2(path.c_str(), &db.handle,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    trustNothingInTheFile(db.handle);
     sqlite3_busy_timeout(db.handle, kBusyTimeoutMs);
     // Until the file has proved readable, closing must not fold a log left beside it into it:
     // a file that is moved aside keeps the bytes it had.

@@ -1,5 +1,6 @@
 #include "pb/resources/TemplateBuilder.h"
 
+#include <cmath>
 #include <exception>
 
 #include "pb/core/Engine.h"
@@ -22,10 +23,20 @@ bool isKnownField(const std::string& key) {
     return false;
 }
 
+// Placement numbers stay within this of zero, far beyond any board: a larger one (or one
+// beyond a float) would overflow what the physics and the drawing work out from it.
+constexpr double kMaxPlacement = 1e6;
+
+bool isPlacementNumber(const json& v) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= kMaxPlacement;
+}
+
 bool isVec3(const json& v) {
     if (!v.is_array() || v.size() != 3) return false;
     for (const auto& e : v)
-        if (!e.is_number()) return false;
+        if (!isPlacementNumber(e)) return false;
     return true;
 }
 
@@ -66,11 +77,12 @@ std::string TemplateBuilder::checkNode(const json& node, const std::string& wher
         const bool okName = l.is_string() && !l.get<std::string>().empty();
         if (!okInt && !okName) return bad("layer", "a number from 0 to 31 or a layer name");
     }
-    if (node.contains("position") && !isVec3(node["position"])) return bad("position", "[x, y, z]");
+    if (node.contains("position") && !isVec3(node["position"]))
+        return bad("position", "[x, y, z], each from -1e6 to 1e6");
     if (node.contains("rotation") && !isVec3(node["rotation"]))
-        return bad("rotation", "[x, y, z] in degrees");
-    if (node.contains("scale") && !isVec3(node["scale"]) && !node["scale"].is_number())
-        return bad("scale", "[x, y, z] or a number");
+        return bad("rotation", "[x, y, z] in degrees, each from -1e6 to 1e6");
+    if (node.contains("scale") && !isVec3(node["scale"]) && !isPlacementNumber(node["scale"]))
+        return bad("scale", "[x, y, z] or a number, each from -1e6 to 1e6");
     if (node.contains("components")) {
         const json& list = node["components"];
         if (!list.is_array()) return bad("components", "an array");

@@ -1,5 +1,6 @@
 #include "pb/services/EventLog.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <climits>
@@ -66,9 +67,37 @@ nlohmann::json ServiceEvent::toJson() const {
             {"event", event}, {"level", level}, {"params", params}};
 }
 
-EventLog::EventLog() = default;
+std::optional<ServiceEvent> ServiceEvent::fromLine(std::string_view line) {
+    const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_object()) return std::nullopt;
+    auto member = [&j](const char* name) -> const nlohmann::json* {
+        const auto it = j.find(name);
+        return it == j.end() ? nullptr : &*it;
+    };
+    const nlohmann::json* run = member("run");
+    const nlohmann::json* t = member("t");
+    const nlohmann::json* service = member("service");
+    const nlohmann::json* event = member("event");
+    const nlohmann::json* level = member("level");
+    const nlohmann::json* params = member("params");
+    if (!run || !run->is_number_integer() || !t || !t->is_number() || !service ||
+        !service->is_string() || !event || !event->is_string() || !level ||
+        !level->is_number_integer() || !params || !params->is_object())
+        return std::nullopt;
+    ServiceEvent e;
+    e.run = run->get<int>();
+    e.t = t->get<double>();
+    e.service = service->get<std::string>();
+    e.event = event->get<std::string>();
+    e.level = level->get<int>();
+    e.params = *params;
+    return e;
+}
 
-EventLog::EventLog(const std::string& dataDir, bool saidElsewhere) {
+EventLog::EventLog(size_t capacity) : capacity_(std::max<size_t>(capacity, 1)) {}
+
+EventLog::EventLog(const std::string& dataDir, size_t capacity, FolderProblem said)
+    : capacity_(std::max<size_t>(capacity, 1)) {
     const fs::path dir(dataDir);
     const fs::path eventsFile = dir / kEventsFile;
 
@@ -86,7 +115,7 @@ EventLog::EventLog(const std::string& dataDir, bool saidElsewhere) {
         if (!file_) problem = "cannot open " + eventsFile.string() + " for appending";
     }
     if (!problem.empty()) {
-        log::write(saidElsewhere ? log::Level::Debug : log::Level::Warn,
+        log::write(said == FolderProblem::SaidElsewhere ? log::Level::Debug : log::Level::Warn,
                    "event log: " + problem + "; the events of this run are kept in memory only");
         file_.close();
         return;
@@ -157,12 +186,14 @@ void EventLog::recordWithLevel(std::string_view service, std::string_view event,
         }
         if (lineSink_) lineSink_(text);
     }
+    if (events_.size() == capacity_) events_.pop_front();
     events_.push_back(std::move(e));
+    ++recorded_;
 }
 
 std::vector<ServiceEvent> EventLog::events() const {
     std::lock_guard lock(mutex_);
-    return events_;
+    return {events_.begin(), events_.end()};
 }
 
 std::vector<ServiceEvent> EventLog::find(std::string_view service, std::string_view event) const {
@@ -172,6 +203,36 @@ std::vector<ServiceEvent> EventLog::find(std::string_view service, std::string_v
         if (e.service == service && (event.empty() || e.event == event)) found.push_back(e);
     }
     return found;
+}
+
+std::vector<ServiceEvent> EventLog::allEvents() const {
+    std::lock_guard lock(mutex_);
+    // Without the file (none, or one whose writing failed) memory is all there is.
+    if (!file_.is_open()) return {events_.begin(), events_.end()};
+    // The file is flushed line by line under the lock, so it holds whole lines here.
+    std::vector<ServiceEvent> all;
+    std::ifstream in(path_, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::optional<ServiceEvent> e = ServiceEvent::fromLine(line);
+        if (e && e->run == run_) all.push_back(std::move(*e));
+    }
+    return all;
+}
+
+std::vector<ServiceEvent> EventLog::findAll(std::string_view service,
+                                            std::string_view event) const {
+    std::vector<ServiceEvent> found;
+    for (auto& e : allEvents()) {
+        if (e.service == service && (event.empty() || e.event == event))
+            found.push_back(std::move(e));
+    }
+    return found;
+}
+
+uint64_t EventLog::recordedCount() const {
+    std::lock_guard lock(mutex_);
+    return recorded_;
 }
 
 void EventLog::clearMemory() {

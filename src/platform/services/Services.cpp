@@ -47,7 +47,10 @@ std::unique_ptr<Services> createServices(const EngineConfig& config) {
                             (std::filesystem::path(config.dataDir) / "prefs.db").string())
                       : std::make_unique<PreferenceStore>();
     // A data folder that cannot be written is said once, by the store that keeps the saved game.
-    s->events = onDisk ? std::make_unique<EventLog>(config.dataDir, !s->prefs->persistent())
+    s->events = onDisk ? std::make_unique<EventLog>(config.dataDir, EventLog::kDefaultCapacity,
+                                                    s->prefs->persistent()
+                                                        ? EventLog::FolderProblem::Say
+                                                        : EventLog::FolderProblem::SaidElsewhere)
                        : std::make_unique<EventLog>();
     std::string remotePath = config.remoteConfigPath;
     if (remotePath.empty() && onDisk) {

@@ -28,6 +28,7 @@ public:
 
     bool isOpen() const override { return window_ != nullptr; }
     int run() override;
+    Renderer* renderer() override { return renderer_.get(); }
 
 private:
     void handle(const SDL_Event& e);

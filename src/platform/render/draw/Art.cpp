@@ -88,15 +88,16 @@ void Art::drop(std::list<Entry>::iterator entry) {
 
 void Art::trim() {
     if (bytes_ <= budget_ || entries_.size() <= 1) return;
-    // The newest picture stays, even when it alone is over the budget. First the pictures
-    // nothing else holds, oldest first; then, if that is not enough, the held ones.
+    // The newest picture stays, even when it alone is over the budget. The pictures nothing
+    // else holds go, oldest first. One that a frame still holds stays: dropping it would free
+    // nothing, and the next frame would paint it again (a frame that draws with more than the
+    // budget would paint its pictures in every frame).
     const auto newest = entries_.begin();
     for (auto it = std::prev(entries_.end()); bytes_ > budget_ && it != newest;) {
         auto older = std::prev(it);
         if (it->image.use_count() == 1) drop(it);
         it = older;
     }
-    while (bytes_ > budget_ && entries_.size() > 1) drop(std::prev(entries_.end()));
 }
 
 }  // namespace pb
