@@ -220,6 +220,11 @@ void BallThrower::RestoreRopes(int loaded) {
                       " is more than a board holds; restoring " + std::to_string(kMaxRopes));
         loaded = kMaxRopes;
     }
+    if (loaded < 0) {
+        pb::log::warn("BallThrower: saved LoadedRopeCount " + std::to_string(loaded) +
+                      " is negative; restoring none");
+        loaded = 0;
+    }
     pb::GameObject* rope = ropePrefab.get();
     pb::Transform* point = ropePoint.get();
     if (!rope || !point) return;  // a board without a rope template has no ropes to restore

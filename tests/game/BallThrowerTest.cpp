@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -278,6 +279,16 @@ TEST_F(BallThrowerTest, CountsAreSavedEveryStepUntilTheLevelEnds) {
     EXPECT_EQ(store.getInt(keys::ballCount(2)), 0);
     EXPECT_EQ(store.getInt(keys::ballCount(4)), 0);
     EXPECT_EQ(store.getInt(keys::kLoadedRopeCount), 0);
+}
+
+TEST_F(BallThrowerTest, ANegativeSavedRopeCountRestoresNoRopeAndSaysSoOnce) {
+    pb::prefs().setInt(keys::kLoadedRopeCount, INT_MIN);
+    build({});
+    engine.frame(kFrame);
+    for (pb::GameObject* go : engine.roots(engine.activeScene()))
+        EXPECT_NE(go->name(), "Rope") << "no rope is restored";
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("LoadedRopeCount"), std::string::npos) << warnings[0];
 }
 
 TEST_F(BallThrowerTest, RopesAreRestoredAtStartAndDeliveredOneAtATime) {
