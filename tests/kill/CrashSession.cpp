@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "../support/Processes.h"
 
 #include "pb/prefs/PreferenceStore.h"
 
@@ -188,33 +190,7 @@ Run runProcess(const std::string& exe, const std::vector<std::string>& args,
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     const auto deadline = std::chrono::steady_clock::now() + kRunDeadline;
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
-    int open = 2;
-    bool late = false;
-    while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            late = true;
-            break;
-        }
-        if (::poll(fds, 2, static_cast<int>(left.count())) < 0) break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buffer[4096];
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[i]->append(buffer, static_cast<size_t>(n));
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    for (auto& f : fds)
-        if (f.fd >= 0) ::close(f.fd);
+    const bool late = !pbtest::drainPipes(outPipe[0], errPipe[0], deadline, result.out, result.err);
     if (late) ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);

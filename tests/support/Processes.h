@@ -36,6 +36,40 @@ inline std::string output(const std::string& command) {
 }
 
 // With `errorFile`, the child's standard error is written to that file.
+// Reads a child's standard output and error into `out` and `err` until both close or
+// `deadline` passes; false when the deadline passed first (the pipes are closed either way).
+inline bool drainPipes(int outFd, int errFd, std::chrono::steady_clock::time_point deadline,
+                       std::string& out, std::string& err) {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* sinks[2] = {&out, &err};
+    int open = 2;
+    bool late = false;
+    while (open > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            late = true;
+            break;
+        }
+        if (::poll(fds, 2, static_cast<int>(left.count())) < 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(n));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0) ::close(f.fd);
+    return !late;
+}
+
 inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                    const std::string& errorFile = {}) {
     pid_t pid = fork();
