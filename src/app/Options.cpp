@@ -127,6 +127,13 @@ const std::vector<OptionSpec>& optionTable() {
              o.soakReport = true;
              return std::string();
          }},
+        {"--record", "FILE", "headless: record the level played as JSON; the run ends with it",
+         false,
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--record needs a file name");
+             o.recordPath = v;
+             return std::string();
+         }},
         {"--show-fps", "", "show frames a second and the time of a frame (the F key toggles)",
          false,
          [](Options& o, const std::string&) {
