@@ -36,6 +36,7 @@ std::unique_ptr<plstream> openStream(const std::string& device, const std::strin
     pls->scol0(kGrey, 150, 150, 150);
     for (int i = 0; i < kGroupColourCount; ++i)
         pls->scol0(2 + i, kGroupColours[i][0], kGroupColours[i][1], kGroupColours[i][2]);
+    pls->col0(1);
     return pls;
 }
 
