@@ -232,7 +232,7 @@ int runHeadless(const Options& options) {
         std::optional<RunRecorder> recorder;
         if (!options.recordPath.empty()) {
             recorder.emplace(engine, options.recordPath);
-            driver.setStopWhen([&] { return recorder->complete(); });
+            driver.setStopWhen([&] { return recorder->finished(); });
         }
         driver.setAfterFrame([&] {
             takeDue(false);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -261,14 +262,16 @@ TEST(Balance, JobsRunThroughGnuParallelGiveTheSameReport) {
 // --record: what a headless run's level came to, read from the game as a script plays it.
 struct Recorded {
     const char* name;
-    int startLevel;  // 1: a fresh install; above: the start store of that level
-    int money;       // the start store's money replaced by this; -1 keeps it
-    const char* ads;
-    const char* script;
-    double seconds;                      // of the run
-    std::vector<std::string> purchases;  // "button paid|free @t", in order
-    int videosWatched, videosUnfinished;
-    json completedAt;  // the record's "seconds": a game time, or "stuck"
+    int startLevel = 1;  // 1: a fresh install; above: the start store of that level
+    int money = -1;      // the start store's money replaced by this; -1 keeps it
+    const char* ads = "finish";
+    const char* remote = "";  // remote values, if any
+    const char* script = "";
+    double seconds = 6;                       // of the run
+    std::vector<std::string> purchases = {};  // "button paid|free @t", in order
+    int videosWatched = 0, videosUnfinished = 0;
+    bool completes = false;  // else the record says "stuck"
+    bool endsEarly = false;  // before the run's seconds
 };
 
 // The overlay that asks for a first tap, dismissed.
@@ -302,10 +305,19 @@ TEST_P(BalanceRecorder, WritesWhatTheLevelCameTo) {
     }
     const std::string script = dir.file("script.jsonl", std::string(kTap) + c.script);
     const std::string record = dir / "record.json";
-    const Outcome run =
-        runPinbounce({"--headless", "--script", script, "--ads", c.ads, "--seconds",
-                      std::to_string(c.seconds), "--data-dir", data, "--record", record},
-                     dir.str());
+    std::vector<std::string> args = {"--headless",
+                                     "--script",
+                                     script,
+                                     "--ads",
+                                     c.ads,
+                                     "--seconds",
+                                     std::to_string(c.seconds),
+                                     "--data-dir",
+                                     data,
+                                     "--record",
+                                     record};
+    if (*c.remote) args.insert(args.end(), {"--remote-config", dir.file("remote.json", c.remote)});
+    const Outcome run = runPinbounce(args, dir.str());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const json r = readJson(record);
     ASSERT_TRUE(r.is_object()) << readFile(record);
@@ -320,67 +332,72 @@ TEST_P(BalanceRecorder, WritesWhatTheLevelCameTo) {
     EXPECT_EQ(purchases, c.purchases);
     EXPECT_EQ(r["videosWatched"], c.videosWatched);
     EXPECT_EQ(r["videosUnfinished"], c.videosUnfinished);
-    EXPECT_EQ(r["seconds"], c.completedAt);
+    // The run ends with the completed level, or at its limit.
+    const double end = pbtest::lastLineJson(run.out)["seconds"].get<double>();
+    if (c.completes) {
+        ASSERT_TRUE(r["seconds"].is_number()) << r.dump();
+        EXPECT_NEAR(r["seconds"].get<double>(), end, 1e-3);
+        // The wipe is done: the store holds the next level's start.
+        const json store = json::parse(runPinbounce({"prefs", "--data-dir", data}, dir.str()).out);
+        std::map<std::string, json> values;
+        for (const json& entry : store) values[entry["key"]] = entry["value"];
+        EXPECT_EQ(values["SceneSaved"], c.startLevel + 1);
+        EXPECT_EQ(values["Lvl2BallCount"], 1);
+    } else {
+        EXPECT_EQ(r["seconds"], "stuck");
+    }
+    if (c.completes || c.endsEarly) {
+        EXPECT_LT(end, c.seconds);
+    } else {
+        EXPECT_DOUBLE_EQ(end, c.seconds);
+    }
     // Money and the earned total every five game seconds and at the end, where the run ended.
-    const double end = c.completedAt.is_number() ? c.completedAt.get<double>() : c.seconds;
-    EXPECT_DOUBLE_EQ(pbtest::lastLineJson(run.out)["seconds"].get<double>(), end);
     const json& samples = r["samples"];
     ASSERT_GE(samples.size(), 2u);
     for (size_t i = 1; i + 1 < samples.size(); ++i)
         EXPECT_DOUBLE_EQ(samples[i]["t"].get<double>(), 5.0 * static_cast<double>(i));
-    EXPECT_DOUBLE_EQ(samples.back()["t"].get<double>(), end);
+    EXPECT_NEAR(samples.back()["t"].get<double>(), end, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BalanceRecorder,
     testing::Values(
-        Recorded{
-            "TheTutorialsPurchasesArePaid",
-            1,
-            -1,
-            "finish",
-            "{\"t\": 1.5, \"action\": \"drag-handle\", \"rope\": 0, \"handle\": 1, \"pin\": 2}\n"
-            "{\"t\": 3.0, \"action\": \"drag-handle\", \"rope\": 1, \"handle\": 1, \"pin\": 3}\n"
-            "{\"t\": 4.0, \"action\": \"drag-handle\", \"rope\": 1, \"handle\": 2, \"pin\": 4}\n"
-            "{\"t\": 6.0, \"action\": \"click\", \"button\": \"NewBallButton\"}\n"
-            "{\"t\": 7.0, \"action\": \"click\", \"button\": \"NewBallButton\"}\n"
-            "{\"t\": 9.0, \"action\": \"click\", \"button\": \"MergeBallButton\"}\n"
-            "{\"t\": 12.0, \"action\": \"click\", \"button\": \"NewRopeButton\"}\n",
-            13,
-            {"ball paid @6.0", "ball paid @7.0", "merge paid @9.0", "rope paid @12.0"},
-            0,
-            0,
-            "stuck"},
-        Recorded{"ABallThroughAVideoIsFree",
-                 2,
-                 0,
-                 "finish",
-                 "{\"t\": 2.0, \"action\": \"click\", \"button\": \"NewBallButton\"}\n",
-                 6,
-                 {"ball free @2.0"},
-                 1,
-                 0,
-                 "stuck"},
-        Recorded{"ASkippedVideoBuysNothing",
-                 2,
-                 0,
-                 "skip",
-                 "{\"t\": 2.0, \"action\": \"click\", \"button\": \"NewBallButton\"}\n",
-                 6,
-                 {},
-                 0,
-                 1,
-                 "stuck"},
-        Recorded{"TheCompletedLevelEndsTheRun",
-                 2,
-                 -1,
-                 "finish",
-                 "{\"t\": 7.0, \"action\": \"key\", \"key\": \"C\"}\n",
-                 20,
-                 {},
-                 0,
-                 0,
-                 7.0}),
+        Recorded{.name = "TheTutorialsPurchasesArePaid",
+                 .script = "{\"t\": 1.5, \"action\": \"drag-handle\", \"rope\": 0, \"handle\": 1, "
+                           "\"pin\": 2}\n"
+                           "{\"t\": 3.0, \"action\": \"drag-handle\", \"rope\": 1, \"handle\": 1, "
+                           "\"pin\": 3}\n"
+                           "{\"t\": 4.0, \"action\": \"drag-handle\", \"rope\": 1, \"handle\": 2, "
+                           "\"pin\": 4}\n"
+                           "{\"t\": 6.0, \"action\": \"click\", \"button\": \"NewBallButton\"}\n"
+                           "{\"t\": 7.0, \"action\": \"click\", \"button\": \"NewBallButton\"}\n"
+                           "{\"t\": 9.0, \"action\": \"click\", \"button\": \"MergeBallButton\"}\n"
+                           "{\"t\": 12.0, \"action\": \"click\", \"button\": \"NewRopeButton\"}\n",
+                 .seconds = 13,
+                 .purchases = {"ball paid @6.0", "ball paid @7.0", "merge paid @9.0",
+                               "rope paid @12.0"}},
+        Recorded{.name = "ABallThroughAVideoIsFree",
+                 .startLevel = 2,
+                 .money = 0,
+                 .script = "{\"t\": 2.0, \"action\": \"click\", \"button\": \"NewBallButton\"}\n",
+                 .purchases = {"ball free @2.0"},
+                 .videosWatched = 1},
+        Recorded{.name = "ASkippedVideoBuysNothing",
+                 .startLevel = 2,
+                 .money = 0,
+                 .ads = "skip",
+                 .script = "{\"t\": 2.0, \"action\": \"click\", \"button\": \"NewBallButton\"}\n",
+                 .videosUnfinished = 1},
+        Recorded{.name = "AFullStageBarCompletesTheLevelAndEndsTheRun",
+                 .remote = R"({"EconomyOptions": {"basePrice": [1]}})",
+                 .seconds = 20,
+                 .completes = true},
+        Recorded{.name = "TheDebugKeyCompletesNothing",
+                 .startLevel = 2,
+                 .script = "{\"t\": 2.0, \"action\": \"key\", \"key\": \"C\"}\n"
+                           "{\"t\": 4.0, \"action\": \"click\", \"button\": \"NextLevelButton\"}\n",
+                 .seconds = 20,
+                 .endsEarly = true}),
     [](const testing::TestParamInfo<Recorded>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -77,7 +77,7 @@ void RunRecorder::countPurchases(const IncrementalManager& money, double t, int&
 }
 
 void RunRecorder::afterFrame() {
-    if (complete_) return;
+    if (complete_ || left_) return;
     const double t = engine_.time().time();
     pb::PreferenceStore& prefs = *engine_.services().prefs;
     if (level_ == 0) level_ = prefs.getInt(keys::kSceneSaved, 1);
@@ -94,6 +94,14 @@ void RunRecorder::afterFrame() {
 
     const ReferansHolder* registry = ReferansHolder::instance.get();
     IncrementalManager* money = registry ? registry->incremenalManager.get() : nullptr;
+    // Its money and counters are restored from the store at its start.
+    if (money && !money->started()) money = nullptr;
+    if (money && money != watched_.get() && prefs.getInt(keys::kSceneSaved, 1) != level_) {
+        // A play scene of another level, reached without the stage bar filled (the debug key
+        // C): the level was not completed by play, and the run ends.
+        left_ = true;
+        return;
+    }
     if (money) {
         if (money != watched_.get()) {
             // A new play scene (the level again after a loss): its counters start from the
@@ -106,12 +114,13 @@ void RunRecorder::afterFrame() {
         countPurchases(*money, t, finishedVideos);
         lastMoney_ = money->money;
         lastEarned_ = money->totalMoney;
-    } else {
-        lastMoney_ = prefs.getInt(keys::kMoney, 0);
     }
 
     const GameManager* game = GameManager::instance.get();
-    const bool wiped = game && game->levelEnd && prefs.getInt(keys::kSceneSaved, 1) > level_;
+    // The stage bar full: the money manager turns itself off and wipes the store, which then
+    // holds the next level's number.
+    const bool wiped = game && game->levelEnd && money && !money->gameObject()->activeSelf() &&
+                       prefs.getInt(keys::kSceneSaved, 1) > level_;
     if (!wiped) {
         // The ball counts of the level as it is played; the wipe leaves the next level's.
         for (int n = 10; n > highestBall_; --n)
@@ -120,14 +129,15 @@ void RunRecorder::afterFrame() {
                 break;
             }
     }
-    if (t + 1e-9 >= nextSample_) {
+    // The samples begin once the money manager has restored the money.
+    if (money && t + 1e-9 >= nextSample_) {
         sample(t);
         nextSample_ += kSampleEvery;
     }
     if (wiped) {
         complete_ = true;
         seconds_ = t;
-        if (samples_.back().t != rounded(t)) sample(t);
+        if (samples_.empty() || samples_.back().t != rounded(t)) sample(t);
     }
 }
 

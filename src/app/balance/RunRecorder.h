@@ -4,7 +4,9 @@
 // time ran out first; money and the level's earned total every kSampleEvery game seconds and at
 // the end; the shop's purchases by button with their times, paid or free through a video;
 // merges; videos watched, left unfinished and offers declined; interstitials shown; the highest
-// ball level owned. It reads the game's state, the store and the recorded service events.
+// ball level owned. A level completed with the debug key C, which skips the stage bar and the
+// wipe, is not complete: the record ends, stuck, when the next scene loads. It reads the game's
+// state, the store and the recorded service events.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,9 @@ public:
     void afterFrame();
     // Whether the level is complete: the run may end.
     bool complete() const { return complete_; }
+    // Whether the run may end: the level is complete, or another level is played without it
+    // having been completed (after the debug key C), which counts as stuck.
+    bool finished() const { return complete_ || left_; }
     // Writes the record (at the end of the run); false, after one log line, when the file
     // cannot be written.
     bool write();
@@ -55,6 +60,7 @@ private:
     std::string path_;
     int level_ = 0;
     bool complete_ = false;
+    bool left_ = false;
     double seconds_ = 0;
     double nextSample_ = 0;
     std::vector<Sample> samples_;
