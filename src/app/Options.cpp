@@ -331,7 +331,8 @@ std::string helpText() {
     std::string text =
         "Usage: pinbounce [options]              play in a window\n"
         "       pinbounce --headless [options]   run without a window and print a JSON summary\n"
-        "       pinbounce balance [options]      the balancing simulator (pinbounce balance --help)\n"
+        "       pinbounce balance [options]      the balancing simulator (pinbounce balance "
+        "--help)\n"
         "       pinbounce events [--data-dir D]  print the recorded service events\n"
         "       pinbounce prefs [--data-dir D]   print the saved store as JSON\n"
         "       pinbounce prefs set KEY int|string VALUE | delete KEY | clear [--data-dir D]\n"

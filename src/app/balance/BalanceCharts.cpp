@@ -25,11 +25,12 @@ constexpr int kGroupColours[][3] = {{31, 119, 180}, {255, 127, 14},  {44, 160, 4
 constexpr int kGroupColourCount = sizeof kGroupColours / sizeof kGroupColours[0];
 constexpr int kGrey = 15;
 
-std::unique_ptr<plstream> openStream(const std::string& device, const std::string& file) {
+std::unique_ptr<plstream> openStream(const std::string& device, const std::string& file,
+                                     int width = kWidth, int height = kHeight) {
     auto pls = std::make_unique<plstream>();
     pls->sdev(device.c_str());
     pls->sfnam(file.c_str());
-    pls->spage(0, 0, kWidth, kHeight, 0, 0);
+    pls->spage(0, 0, width, height, 0, 0);
     pls->scolbg(255, 255, 255);
     pls->init();
     pls->scol0(1, 0, 0, 0);
@@ -105,7 +106,11 @@ void BalanceCharts::drawTimes(const std::string& device, const std::string& file
     double top = 0;
     for (const Bar& b : bars_) top = std::max(top, b.minutes);
     top = top > 0 ? top * 1.15 : 1;
-    pls->env(options_.firstLevel - 0.6, options_.lastLevel + 0.6, 0, top, 0, 0);
+    // A tick and a number at every level.
+    pls->adv(0);
+    pls->vsta();
+    pls->wind(options_.firstLevel - 0.6, options_.lastLevel + 0.6, 0, top);
+    pls->box("bcnt", 1.0, 0, "bcnstv", 0, 0);
     pls->lab("level", "game minutes to complete", "Time to complete each level");
     legend(*pls, groups_);
     const double slot = 0.8 / static_cast<double>(std::max<size_t>(1, groups_.size()));
@@ -115,14 +120,21 @@ void BalanceCharts::drawTimes(const std::string& device, const std::string& file
         const double left = b.level - 0.4 + slot * static_cast<double>(g);
         const double x[4] = {left, left, left + slot * 0.9, left + slot * 0.9};
         const double y[4] = {0, b.minutes, b.minutes, 0};
-        pls->col0(b.stuck ? kGrey : colourOf(g));
+        pls->col0(colourOf(g));
         pls->fill(4, x, y);
+        if (b.stuck) {
+            // Hatched grey over the group's colour.
+            pls->col0(kGrey);
+            pls->psty(3);
+            pls->fill(4, x, y);
+            pls->psty(0);
+        }
         pls->col0(1);
         const double ox[5] = {x[0], x[1], x[2], x[3], x[0]};
         const double oy[5] = {y[0], y[1], y[2], y[3], y[0]};
         pls->line(5, ox, oy);
         if (b.stuck) {
-            pls->schr(0, 0.7);
+            pls->schr(0, bars_.size() > 12 ? 0.5 : 0.7);
             pls->ptex(left + slot * 0.45, b.minutes + top * 0.02, 1, 0, 0.5, "stuck");
             pls->schr(0, 1.0);
         }
@@ -131,10 +143,11 @@ void BalanceCharts::drawTimes(const std::string& device, const std::string& file
 
 void BalanceCharts::drawSeries(const std::string& device, const std::string& file,
                                bool purchases) const {
-    std::unique_ptr<plstream> pls = openStream(device, file);
     const int levels = options_.lastLevel - options_.firstLevel + 1;
-    const int columns = levels <= 1 ? 1 : levels <= 4 ? 2 : 5;
+    const int columns = levels <= 3 ? levels : levels <= 6 ? 3 : 4;
     const int rows = (levels + columns - 1) / columns;
+    std::unique_ptr<plstream> pls =
+        openStream(device, file, std::max(kWidth, columns * 450), std::max(kHeight, rows * 380));
     pls->ssub(columns, rows);
     for (int level = options_.firstLevel; level <= options_.lastLevel; ++level) {
         // Each run's line: (time, value) points; purchases per button.

@@ -1,7 +1,7 @@
 // The report's charts, drawn with PLplot, each as PNG (pngcairo) and SVG (svg):
 //   time-to-complete: the game minutes to complete each level, a bar per strategy (with
 //     --compare, per configuration), the mean of the runs; a level stuck in any run stands at
-//     the limit in grey, marked "stuck";
+//     the limit, hatched grey and marked "stuck";
 //   earned: the level's earned total over game time, a panel per level, a line per run coloured
 //     by strategy (or configuration);
 //   purchases: the shop's purchases so far over game time, a panel per level, the ball button
