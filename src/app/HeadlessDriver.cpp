@@ -41,6 +41,7 @@ int64_t HeadlessDriver::run() {
         engine_.frame(dt_);
         ++frames;
         if (afterFrame_) afterFrame_();
+        if (stopWhen_ && stopWhen_()) break;
     }
     return frames;
 }

@@ -29,6 +29,8 @@ public:
     }
     // Called after every frame (screenshots, the soak report).
     void setAfterFrame(std::function<void()> hook) { afterFrame_ = std::move(hook); }
+    // Asked after every frame: true ends the run there (a recorded level that is complete).
+    void setStopWhen(std::function<bool()> stop) { stopWhen_ = std::move(stop); }
 
     // seconds / dt * 4 + 1000.
     static int64_t frameLimit(double seconds, double dt);
@@ -42,6 +44,7 @@ private:
     Script* script_;
     std::function<void(double)> beforeFrame_;
     std::function<void()> afterFrame_;
+    std::function<bool()> stopWhen_;
 };
 
 }  // namespace app

@@ -127,6 +127,13 @@ const std::vector<OptionSpec>& optionTable() {
              o.soakReport = true;
              return std::string();
          }},
+        {"--record", "FILE", "headless: record the level played as JSON; the run ends with it",
+         false,
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--record needs a file name");
+             o.recordPath = v;
+             return std::string();
+         }},
         {"--show-fps", "", "show frames a second and the time of a frame (the F key toggles)",
          false,
          [](Options& o, const std::string&) {
@@ -324,6 +331,8 @@ std::string helpText() {
     std::string text =
         "Usage: pinbounce [options]              play in a window\n"
         "       pinbounce --headless [options]   run without a window and print a JSON summary\n"
+        "       pinbounce balance [options]      the balancing simulator (pinbounce balance "
+        "--help)\n"
         "       pinbounce events [--data-dir D]  print the recorded service events\n"
         "       pinbounce prefs [--data-dir D]   print the saved store as JSON\n"
         "       pinbounce prefs set KEY int|string VALUE | delete KEY | clear [--data-dir D]\n"

@@ -49,6 +49,9 @@ struct Options {
     // (SoakReport); headless, the frames are then drawn too, so that the pictures are counted.
     bool soakReport = false;
     bool showFps = false;  // the frame figures over the picture
+    // Headless: the level played recorded as JSON into this file (RunRecorder); the run ends
+    // once the level is complete.
+    std::string recordPath;
     std::string fontPath;  // empty: a CJK font found through fontconfig
     // Pictures of the game: screenshots[i] is taken at the first frame whose game time reaches
     // screenshotTimes[i] (the end of the run for those without a time).

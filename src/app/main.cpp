@@ -20,6 +20,8 @@
 #include "app/SoakPlayer.h"
 #include "app/SoakReport.h"
 #include "app/SummaryFields.h"
+#include "app/balance/Balance.h"
+#include "app/balance/RunRecorder.h"
 #include "content/Content.h"
 #include "pb/core/Engine.h"
 #include "pb/core/FrameStats.h"
@@ -227,9 +229,15 @@ int runHeadless(const Options& options) {
         }
         std::optional<SoakReport> soak;
         if (options.soakReport) soak.emplace(engine, SoakReport::Drawing::Own, std::cerr);
+        std::optional<RunRecorder> recorder;
+        if (!options.recordPath.empty()) {
+            recorder.emplace(engine, options.recordPath);
+            driver.setStopWhen([&] { return recorder->finished(); });
+        }
         driver.setAfterFrame([&] {
             takeDue(false);
             if (soak) soak->afterFrame(player && player->lastLevelKeyed());
+            if (recorder) recorder->afterFrame();
         });
         const auto started = std::chrono::steady_clock::now();
         const int64_t frames = driver.run();
@@ -238,6 +246,7 @@ int runHeadless(const Options& options) {
         takeDue(true);
         if (player) std::cerr << "pinbounce: autoplay: " << player->summary() << std::endl;
         if (soak && !soak->finish()) status = kSoakFailed;
+        if (recorder && !recorder->write()) status = 1;
 
         SummaryFields fields = SummaryFields::standard();
         registerGameSummaryFields(fields);
@@ -315,6 +324,8 @@ int runWindow(const Options& options) {
 }  // namespace
 
 int run(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "balance")
+        return balance::run(std::vector<std::string>(args.begin() + 1, args.end()));
     ParsedOptions parsed = parseOptions(args);
     if (!parsed.ok()) return usageError(parsed.error);
     const Options& options = parsed.options;

@@ -17,6 +17,7 @@
 #include "offers/TimerUI.h"
 #include "pb/core/Engine.h"
 #include "pb/core/Log.h"
+#include "pb/prefs/PreferenceStore.h"
 #include "pb/services/Services.h"
 #include "pb/tween/Tweens.h"
 #include "pb/ui/Image.h"
@@ -217,10 +218,13 @@ void IncrementalManager::SetProcessBar() {
 }
 
 void IncrementalManager::Wipe(int32_t startMoney, bool dontDeleteMoney) {
-    auto& prefs = pb::prefs();
+    Wipe(pb::prefs(), SceneManagement::loadLastIndex(), startMoney, dontDeleteMoney);
+}
+
+void IncrementalManager::Wipe(pb::PreferenceStore& prefs, int32_t next, int32_t startMoney,
+                              bool dontDeleteMoney) {
     const std::string version = prefs.getString(keys::kAnalyticsVersion, "");
     const int32_t tutorialFlag = prefs.getInt(keys::kTutorial, 0);
-    const int32_t next = SceneManagement::loadLastIndex();
     const int32_t held = prefs.getInt(keys::kMoney, 0);
 
     prefs.deleteAll();

@@ -14,6 +14,7 @@
 namespace pb {
 class Text;
 class Image;
+class PreferenceStore;
 }  // namespace pb
 
 class IncrementalManager : public pb::Behaviour<IncrementalManager> {
@@ -54,7 +55,9 @@ public:
     pb::Color mergeEnoughColor{1, 0.8f, 0.2f, 1};
     pb::Color mergeNotEnoughColor{0.55f, 0.55f, 0.6f, 1};
     // --- money ---
-    int32_t startMoney = 500;
+    // The money a level starts with, before the level multiplier.
+    static constexpr int32_t kDefaultStartMoney = 500;
+    int32_t startMoney = kDefaultStartMoney;
     std::vector<int32_t> stageBaseMoneyArray;
     bool dontDeleteMoney = false;
 
@@ -81,6 +84,10 @@ public:
     static int64_t stageTarget(int n, const std::vector<int32_t>& bases);
     // The store turned over for the next level (one transaction of the store).
     static void Wipe(int32_t startMoney, bool dontDeleteMoney);
+    // The same on any store, whose level number has been advanced to `nextLevel` (the balancing
+    // simulator builds a level's start store with it).
+    static void Wipe(pb::PreferenceStore& prefs, int32_t nextLevel, int32_t startMoney,
+                     bool dontDeleteMoney);
     // base x counter x level multiplier in 32 bits; a product beyond the range is held at
     // INT32_MAX, one below zero counts as 0.
     static int32_t priceOf(int32_t base, int32_t counter, int32_t multiplier);
