@@ -30,7 +30,7 @@ constexpr float kLowestPath = -9.0f;
 // A remembered ball counts for a rope when it was this far above it, at most.
 constexpr float kBallBand = 2.5f;
 // A new rope needs this score to be worth buying.
-constexpr double kWorthARope = 0.3;
+constexpr double kWorthARope = 0.05;
 
 bool live(const pb::GameObject* go) {
     return go && go->activeInHierarchy() && !go->destroyPending();
@@ -240,6 +240,13 @@ std::optional<BoardReader::Placement> BoardReader::nextPlacement(pb::Engine& eng
     }
     ropeSeen_ = std::move(seen);
     return placement;
+}
+
+int BoardReader::setRopes(pb::Engine& engine) const {
+    int n = 0;
+    for (Rope* rope : ropes(engine))
+        if (pinOf(handleOf(*rope, 0)) && pinOf(handleOf(*rope, 1))) ++n;
+    return n;
 }
 
 bool BoardReader::roomForRope(pb::Engine& engine) const {

@@ -44,6 +44,8 @@ public:
     // Whether a rope bought now would have somewhere to go: no rope waits or is owed, and two
     // free pins make a rope that catches balls.
     bool roomForRope(pb::Engine& engine) const;
+    // Ropes with both handles on pins.
+    int setRopes(pb::Engine& engine) const;
 
 private:
     struct Segment {

@@ -1,5 +1,6 @@
 #include "bot/Bot.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/SceneObjects.h"
@@ -7,6 +8,7 @@
 #include "economy/IncrementalManager.h"
 #include "flow/GameManager.h"
 #include "flow/ReferansHolder.h"
+#include "flow/SceneManagement.h"
 #include "offers/BallonOffer.h"
 #include "offers/PopUpManager.h"
 #include "pb/core/Engine.h"
@@ -55,6 +57,10 @@ BallonOffer* balloon(pb::Engine& engine) {
         return found != nullptr;
     });
     return found;
+}
+
+double worth(int level) {
+    return static_cast<double>(1 << (2 * (std::clamp(level, 1, 10) - 1)));
 }
 
 int32_t priceOf(const IncrementalManager& money, std::string_view button) {
@@ -201,20 +207,33 @@ bool Bot::shop(double t, pb::Engine& engine) {
         return true;
     };
 
-    if (mergeable && affordable(kMerge)) return buy(kMerge);
-    if (strategy_ == BotStrategy::Frugal) {
-        // Saves for a merge it cannot pay yet; otherwise brings the next merge nearer with a
-        // ball, and buys a rope only while a merge's price stays in hand.
-        if (mergeable) return freeOffer();
-        if (affordable(kNewBall)) return buy(kNewBall);
-        if (cash >= money->neededNewRopePrice + money->neededMergeBallPrice &&
-            board_.roomForRope(engine))
-            return buy(kNewRope);
-        return freeOffer();
-    }
-    // Spends at once: a rope adds hits for every ball, a ball adds hits on every rope.
-    if (affordable(kNewRope) && board_.roomForRope(engine)) return buy(kNewRope);
-    if (affordable(kNewBall)) return buy(kNewBall);
+    // The payback rule: each purchase is worth the share of income it adds (a ball its worth
+    // over the worth of all balls, a merge the worth it adds, a rope one more rope's share of
+    // the hits) for its price; the best one is bought when the money pays for it, and saved for
+    // otherwise.
+    double owned = 0;
+    for (int level = 1; level <= 10; ++level)
+        owned += worth(level) * static_cast<double>(thrower->group(level).size());
+    owned = std::max(owned, 1.0);
+    int mergeLevel = 0;
+    for (int level = 1; level <= 9 && mergeLevel == 0; ++level)
+        if (thrower->group(level).size() >= 3) mergeLevel = level;
+    const int ballLevel = std::min(SceneManagement::loadLastIndex(), 10);
+    const char* best = nullptr;
+    double bestValue = 0;
+    auto weigh = [&](const char* button, double share) {
+        const double value = share / std::max<int32_t>(priceOf(*money, button), 1);
+        if (value > bestValue) {
+            best = button;
+            bestValue = value;
+        }
+    };
+    weigh(kNewBall, worth(ballLevel) / owned);
+    if (mergeable) weigh(kMerge, worth(mergeLevel) / owned);
+    if (board_.roomForRope(engine)) weigh(kNewRope, 1.0 / (board_.setRopes(engine) + 1));
+    // Frugal saves for a possible merge whatever else would pay.
+    if (strategy_ == BotStrategy::Frugal && mergeable) best = kMerge;
+    if (best && affordable(best)) return buy(best);
     return freeOffer();
 }
 
