@@ -93,7 +93,9 @@ void Bot::beforeFrame(double frameTime, pb::Engine& engine) {
         winSeen_ = -1;
     }
     if (!finger_.busy() && frameTime >= nextDecision_) {
-        nextDecision_ = frameTime + kDecisionStep;
+        // A finger's pace varies: each pause a little shorter or longer than the last.
+        nextDecision_ = frameTime + kDecisionStep * std::uniform_real_distribution<double>(
+                                                        1 - kPaceSpread, 1 + kPaceSpread)(rng_);
         decide(frameTime, engine);
     }
     finger_.beforeFrame(engine);

@@ -10,8 +10,9 @@
 //   now and then the shop's free offer of what it cannot pay.
 //
 // It reads the scene (objects, positions, the shop's prices and money) but never calls the game
-// to act, never presses a key (so none of the debug keys) and never writes the store. Ties are
-// broken by a generator seeded from the run's seed, so a seed replays the same game.
+// to act, never presses a key (so none of the debug keys) and never writes the store. Its pace
+// and its choice between equally good pins come from a generator seeded from the run's seed, so
+// a seed replays the same game.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,8 @@ class Bot {
 public:
     // Game seconds between two decisions.
     static constexpr double kDecisionStep = 0.3;
+    // How much one pause between decisions differs from kDecisionStep, at most, as a fraction.
+    static constexpr double kPaceSpread = 0.25;
     // Game seconds it looks at the win panel before moving on.
     static constexpr double kWinPause = 1;
     // Game seconds between two free offers of the shop (about the length of a video).

@@ -46,6 +46,10 @@ struct StrategyCase {
     bool watchesVideos;  // whether the advertising service shows it rewarded videos
 };
 
+void PrintTo(const StrategyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BotStrategies : public ::testing::TestWithParam<StrategyCase> {};
 
 TEST_P(BotStrategies, PlaysTheTutorialAndCompletesLevelOneFromAFreshInstall) {
