@@ -138,3 +138,30 @@ TEST_F(BotInThePlayScene, PlaysThroughTheTutorialWithoutEverPressingADebugKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Level 1 after the tutorial: one ball, and the board's rope owed to the player.
+class BotOnAFreshBoard : public gametest::PlayScene {
+protected:
+    bool dismissTapToPlay() const override { return false; }
+};
+
+// Its ropes go where the balls fall: they strike them again and again, so half a game minute
+// earns some 70 hits, where ropes on pins drawn at random earn 20 to 35.
+TEST_F(BotOnAFreshBoard, PlacesTheRopeWhereTheBallsStrikeIt) {
+    bot::Bot player(bot::BotStrategy::NoAds, 1);
+    IncrementalManager* cash = money();
+    ASSERT_TRUE(cash);
+    double t = engine->time().time();
+    const double end = t + 30;
+    while (t < end) {
+        t += gametest::kFrame;
+        player.beforeFrame(t, *engine);
+        engine->frame(gametest::kFrame);
+    }
+    EXPECT_GE(player.tally().handlesPlaced, 2);
+    EXPECT_GE(cash->totalMoney, 50) << player.summary();
+}
+
+}  // namespace
