@@ -137,10 +137,6 @@ TEST_F(BotInThePlayScene, PlaysThroughTheTutorialWithoutEverPressingADebugKey) {
     EXPECT_EQ(tutorial->stage, 7) << t;
 }
 
-}  // namespace
-
-namespace {
-
 // Level 1 after the tutorial: one ball, and the board's rope owed to the player.
 class BotOnAFreshBoard : public gametest::PlayScene {
 protected:
