@@ -10,6 +10,7 @@
 #include "board/Pin.h"
 #include "board/Pins.h"
 #include "board/Rope.h"
+#include "bot/SceneQueries.h"
 #include "flow/ReferansHolder.h"
 #include "pb/core/Engine.h"
 #include "pb/physics/Physics.h"
@@ -31,27 +32,6 @@ constexpr float kLowestPath = -9.0f;
 constexpr float kBallBand = 2.5f;
 // A new rope needs this score to be worth buying.
 constexpr double kWorthARope = 0.05;
-
-bool live(const pb::GameObject* go) {
-    return go && go->activeInHierarchy() && !go->destroyPending();
-}
-
-std::vector<Rope*> ropes(pb::Engine& engine) {
-    std::vector<Rope*> found;
-    app::forEachSceneObject(engine, [&](pb::GameObject* go) {
-        if (!live(go)) return false;
-        for (Rope* rope : go->getComponents<Rope>()) found.push_back(rope);
-        return false;
-    });
-    return found;
-}
-
-Handle* handleOf(const Rope& rope, size_t i) {
-    if (i >= rope.handles.size()) return nullptr;
-    pb::Transform* t = rope.handles[i].get();
-    return t && t->gameObject()->activeInHierarchy() ? t->gameObject()->getComponent<Handle>()
-                                                     : nullptr;
-}
 
 // The pin a handle stands on, or null while it is off the board.
 pb::GameObject* pinOf(const Handle* handle) {
@@ -161,7 +141,7 @@ std::optional<BoardReader::Placement> BoardReader::nextPlacement(pb::Engine& eng
     ReferansHolder* registry = ReferansHolder::instance.get();
     Pins* list = registry ? registry->pins.get() : nullptr;
     if (!list) return std::nullopt;
-    const std::vector<Rope*> all = ropes(engine);
+    const std::vector<Rope*> all = activeRopes(engine);
     std::vector<Segment> set;
     for (Rope* rope : all) {
         pb::GameObject* a = pinOf(handleOf(*rope, 0));
@@ -244,7 +224,7 @@ std::optional<BoardReader::Placement> BoardReader::nextPlacement(pb::Engine& eng
 
 int BoardReader::setRopes(pb::Engine& engine) const {
     int n = 0;
-    for (Rope* rope : ropes(engine))
+    for (Rope* rope : activeRopes(engine))
         if (pinOf(handleOf(*rope, 0)) && pinOf(handleOf(*rope, 1))) ++n;
     return n;
 }
@@ -255,7 +235,7 @@ bool BoardReader::roomForRope(pb::Engine& engine) const {
     const BallThrower* thrower = registry ? registry->ballThrower.get() : nullptr;
     if (!list || !thrower || thrower->ropeCount > 0) return false;
     std::vector<Segment> set;
-    for (Rope* rope : ropes(engine)) {
+    for (Rope* rope : activeRopes(engine)) {
         pb::GameObject* a = pinOf(handleOf(*rope, 0));
         pb::GameObject* b = pinOf(handleOf(*rope, 1));
         if (!a || !b) return false;  // a rope still waits for its pins

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/SceneObjects.h"
 #include "balls/BallThrower.h"
+#include "bot/SceneQueries.h"
 #include "economy/IncrementalManager.h"
 #include "flow/GameManager.h"
 #include "flow/ReferansHolder.h"
@@ -12,7 +12,6 @@
 #include "offers/BallonOffer.h"
 #include "offers/PopUpManager.h"
 #include "pb/core/Engine.h"
-#include "pb/ui/Button.h"
 #include "tutorial/TutorialManager.h"
 
 namespace bot {
@@ -22,42 +21,6 @@ namespace {
 constexpr const char* kNewBall = "NewBallButton";
 constexpr const char* kMerge = "MergeBallButton";
 constexpr const char* kNewRope = "NewRopeButton";
-
-bool active(const pb::GameObject* go) {
-    return go && go->activeInHierarchy() && !go->destroyPending();
-}
-
-bool clickable(pb::Engine& engine, std::string_view name) {
-    bool found = false;
-    app::forEachSceneObject(engine, [&](pb::GameObject* go) {
-        if (go->name() != name || !go->activeInHierarchy()) return false;
-        for (pb::Button* b : go->getComponents<pb::Button>())
-            found = found || (b->isActiveAndEnabled() && b->interactable());
-        return found;
-    });
-    return found;
-}
-
-// The name of the first side offer button that can be pressed; empty when there is none.
-std::string sideOffer(pb::Engine& engine) {
-    std::string name;
-    app::forEachSceneObject(engine, [&](pb::GameObject* go) {
-        if (!go->activeInHierarchy() || !go->name().starts_with("SideOffer_")) return false;
-        if (clickable(engine, go->name())) name = go->name();
-        return !name.empty();
-    });
-    return name;
-}
-
-BallonOffer* balloon(pb::Engine& engine) {
-    BallonOffer* found = nullptr;
-    app::forEachSceneObject(engine, [&](pb::GameObject* go) {
-        if (!active(go)) return false;
-        found = go->getComponent<BallonOffer>();
-        return found != nullptr;
-    });
-    return found;
-}
 
 double worth(int level) {
     return static_cast<double>(1 << (2 * (std::clamp(level, 1, 10) - 1)));
@@ -108,7 +71,7 @@ bool Bot::press(pb::Engine& engine, const std::string& button) {
 void Bot::decide(double t, pb::Engine& engine) {
     if (engine.activeSceneName() != "Game") return;
     GameManager* game = GameManager::instance.get();
-    if (game && active(game->winPanel.get())) {
+    if (game && live(game->winPanel.get())) {
         if (winSeen_ < 0) winSeen_ = t;
         if (t - winSeen_ >= kWinPause && press(engine, "NextLevelButton")) {
             ++tally_.levelsWon;
@@ -116,13 +79,13 @@ void Bot::decide(double t, pb::Engine& engine) {
         }
         return;
     }
-    if (game && active(game->losePanel.get())) {
+    if (game && live(game->losePanel.get())) {
         if (press(engine, "RestartButton")) ++tally_.restarts;
         return;
     }
     const bool watches = watchesVideos(strategy_);
     if (PopUpManager* popUp = PopUpManager::instance.get();
-        popUp && active(popUp->popUpPanel.get())) {
+        popUp && live(popUp->popUpPanel.get())) {
         if (press(engine, watches ? "WatchButton" : "NoThanksButton"))
             ++(watches ? tally_.popUpsWatched : tally_.popUpsDeclined);
         return;
@@ -162,7 +125,7 @@ bool Bot::tutorial(pb::Engine& engine) {
     // The rope stages: the handle its hand shows onto the pin its sign marks.
     pb::GameObject* handle = guide->targetHandle.get();
     pb::GameObject* pin = guide->targetPin.get();
-    if (active(handle) && active(pin)) {
+    if (live(handle) && live(pin)) {
         if (!finger_.dragOnBoard(handle->transform()->position(), pin->transform()->position()))
             return false;
         ++tally_.tutorialSteps;
