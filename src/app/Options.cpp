@@ -121,6 +121,11 @@ const std::vector<OptionSpec>& optionTable() {
              o.autoplay = true;
              return std::string();
          }},
+        {"--bot", "STRATEGY", "the bot player plays headless: greedy, no-ads or frugal", false,
+         [](Options& o, const std::string& v) {
+             o.bot = v;
+             return std::string();
+         }},
         {"--soak-report", "", "each game minute, report live objects, routines, tweens, memory",
          false,
          [](Options& o, const std::string&) {

@@ -45,6 +45,8 @@ struct Options {
     bool measure = false;
     // A player of the app's own plays the game (SoakPlayer).
     bool autoplay = false;
+    // The bot player plays with this strategy (--bot); empty when it does not play.
+    std::string bot;
     // Each game minute and at each level start, the runtime's counts on the error stream
     // (SoakReport); headless, the frames are then drawn too, so that the pictures are counted.
     bool soakReport = false;

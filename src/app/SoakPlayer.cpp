@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/RopeHandles.h"
-#include "app/SceneObjects.h"
 #include "board/Handle.h"
 #include "board/Pin.h"
 #include "board/Pins.h"
 #include "board/Rope.h"
+#include "bot/SceneQueries.h"
 #include "economy/IncrementalManager.h"
 #include "flow/GameManager.h"
 #include "flow/ReferansHolder.h"
@@ -20,6 +20,12 @@
 #include "pb/ui/Button.h"
 
 namespace app {
+
+using bot::activeRopes;
+using bot::balloon;
+using bot::clickable;
+using bot::handleOf;
+using bot::sideOffer;
 
 namespace {
 
@@ -33,56 +39,6 @@ constexpr float kShortestRope = 1.0f;
 bool active(const pb::Ref<pb::GameObject>& ref) {
     const pb::GameObject* go = ref.get();
     return go && go->activeInHierarchy();
-}
-
-// Whether an active, interactable button stands on an object of that name.
-bool clickable(pb::Engine& engine, std::string_view name) {
-    bool found = false;
-    forEachSceneObject(engine, [&](pb::GameObject* go) {
-        if (go->name() != name || !go->activeInHierarchy()) return false;
-        for (pb::Button* b : go->getComponents<pb::Button>())
-            found = found || (b->isActiveAndEnabled() && b->interactable());
-        return found;
-    });
-    return found;
-}
-
-// The name of the first side offer button that can be pressed; empty when there is none.
-std::string sideOffer(pb::Engine& engine) {
-    std::string name;
-    forEachSceneObject(engine, [&](pb::GameObject* go) {
-        if (!go->activeInHierarchy() || !go->name().starts_with("SideOffer_")) return false;
-        if (clickable(engine, go->name())) name = go->name();
-        return !name.empty();
-    });
-    return name;
-}
-
-BallonOffer* balloon(pb::Engine& engine) {
-    BallonOffer* found = nullptr;
-    forEachSceneObject(engine, [&](pb::GameObject* go) {
-        if (!go->activeInHierarchy() || go->destroyPending()) return false;
-        found = go->getComponent<BallonOffer>();
-        return found != nullptr;
-    });
-    return found;
-}
-
-std::vector<Rope*> activeRopes(pb::Engine& engine) {
-    std::vector<Rope*> ropes;
-    forEachSceneObject(engine, [&](pb::GameObject* go) {
-        if (!go->activeInHierarchy() || go->destroyPending()) return false;
-        for (Rope* rope : go->getComponents<Rope>()) ropes.push_back(rope);
-        return false;
-    });
-    return ropes;
-}
-
-Handle* handleOf(const Rope& rope, size_t i) {
-    if (i >= rope.handles.size()) return nullptr;
-    pb::Transform* t = rope.handles[i].get();
-    return t && t->gameObject()->activeInHierarchy() ? t->gameObject()->getComponent<Handle>()
-                                                     : nullptr;
 }
 
 }  // namespace

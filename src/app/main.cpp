@@ -22,6 +22,8 @@
 #include "app/SummaryFields.h"
 #include "app/balance/Balance.h"
 #include "app/balance/RunRecorder.h"
+#include "bot/Bot.h"
+#include "bot/BotStrategy.h"
 #include "content/Content.h"
 #include "pb/core/Engine.h"
 #include "pb/core/FrameStats.h"
@@ -187,6 +189,15 @@ int runHeadless(const Options& options) {
     std::string error;
     std::optional<Script> script = loadScript(options, error);
     if (!error.empty()) return usageError(error);
+    std::optional<bot::BotStrategy> strategy;
+    if (!options.bot.empty()) {
+        strategy = bot::parseBotStrategy(options.bot);
+        if (!strategy)
+            return usageError("--bot needs " + bot::botStrategyChoices() + ", got '" + options.bot +
+                              "'");
+        if (options.autoplay || script)
+            return usageError("--bot plays alone: not with --autoplay or --script");
+    }
 
     nlohmann::ordered_json summary;
     int status = 0;
@@ -227,6 +238,12 @@ int runHeadless(const Options& options) {
             driver.setBeforeFrame(
                 [&](double frameTime) { player->beforeFrame(frameTime, engine); });
         }
+        std::optional<bot::Bot> botPlayer;
+        if (strategy) {
+            botPlayer.emplace(*strategy, options.seed);
+            driver.setBeforeFrame(
+                [&](double frameTime) { botPlayer->beforeFrame(frameTime, engine); });
+        }
         std::optional<SoakReport> soak;
         if (options.soakReport) soak.emplace(engine, SoakReport::Drawing::Own, std::cerr);
         std::optional<RunRecorder> recorder;
@@ -245,6 +262,7 @@ int runHeadless(const Options& options) {
         if (options.measure) reportMeasure(engine.frameStats(), wall.count(), false);
         takeDue(true);
         if (player) std::cerr << "pinbounce: autoplay: " << player->summary() << std::endl;
+        if (botPlayer) std::cerr << "pinbounce: bot: " << botPlayer->summary() << std::endl;
         if (soak && !soak->finish()) status = kSoakFailed;
         if (recorder && !recorder->write()) status = 1;
 
@@ -258,6 +276,7 @@ int runHeadless(const Options& options) {
 }
 
 int runWindow(const Options& options) {
+    if (!options.bot.empty()) return usageError("--bot needs --headless");
     {
         pb::Engine engine(pb::EngineConfig{
             .dataDir = options.dataDir,

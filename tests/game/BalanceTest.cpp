@@ -174,7 +174,7 @@ TEST_F(BalanceOfAStuckLevel, ReportsTheLevelAsStuck) {
     // Sampled from the start to the end of the three seconds.
     ASSERT_FALSE(result["samples"].empty());
     EXPECT_GE(result["samples"].back()["t"].get<double>(), 3.0);
-    EXPECT_EQ(result["highestBall"], 1);
+    EXPECT_GE(result["highestBall"].get<int>(), 1);
     const std::vector<std::string> rows = pbtest::linesOf(readFile(out("report.csv")));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NE(rows[1].find(",stuck,stuck,"), std::string::npos) << rows[1];

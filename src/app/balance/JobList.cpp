@@ -91,9 +91,7 @@ std::vector<std::string> JobList::gameArguments(const Job& job, const std::strin
                                                 const std::string& dataDir,
                                                 const std::string& record) const {
     std::vector<std::string> args = {exe, "--headless"};
-    // The app's own player stands in for the bot until `--bot` lands: then
-    // {"--bot", job.strategy} in its place.
-    args.insert(args.end(), {"--autoplay"});
+    args.insert(args.end(), {"--bot", job.strategy});
     args.insert(args.end(), {"--seed", std::to_string(job.seed), "--data-dir", dataDir});
     const Configuration& config = options_.configurations[job.configuration];
     if (!config.path.empty()) args.insert(args.end(), {"--remote-config", config.path});
