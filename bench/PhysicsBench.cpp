@@ -1,6 +1,8 @@
-// The physics step of a busy board: 1,000 balls falling through 30 tilted ropes, once through
-// the runtime and once on a bare Box2D world holding the same bodies. The difference is what
-// the runtime adds around Box2D (syncing transforms in and out, the contact filter, events).
+// The physics step of a busy board: 100, 1,000 or 5,000 balls falling through 30 tilted
+// ropes, once through the runtime and once on a bare Box2D world holding the same bodies with
+// the same filter (Box2D's own category and mask bits keep the balls from meeting each other).
+// The difference is what the runtime adds around Box2D (syncing transforms in and out, the
+// contact filter, events).
 //
 // Balls do not collide with each other. A ball that falls out of the bottom of the board goes
 // back to the top at its own column, so the number of falling balls and contacts stays steady.
@@ -21,7 +23,6 @@
 
 namespace {
 
-constexpr int kBalls = 1000;
 constexpr float kBallRadius = 0.175f;
 constexpr float kStep = 0.02f;
 constexpr int kWarmUpSteps = 100;
@@ -77,7 +78,7 @@ public:
 
 class RuntimeBoard {
 public:
-    RuntimeBoard() {
+    explicit RuntimeBoard(int balls) : balls(balls) {
         pb::log::setLevel(pb::log::Level::Warn);
         engine_ = std::make_unique<pb::Engine>();
         pb::Physics& physics = engine_->physics();
@@ -89,7 +90,7 @@ public:
             go->transform()->setLocalEulerAngles({0.0f, 0.0f, r.angleDegrees});
             go->addComponent<pb::BoxCollider>()->setSize({kRopeLength, kRopeThickness, 0.2f});
         }
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < balls; ++i) {
             pb::GameObject* go = engine_->createObject("Ball");
             go->setLayer(ballLayer);
             go->transform()->setPosition({columnOf(i), startHeightOf(i), 0.0f});
@@ -108,7 +109,7 @@ public:
         pb::Physics& physics = engine_->physics();
         physics.step(kStep);
         physics.deliverEvents();
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < balls; ++i) {
             pb::Transform* t = balls_[i];
             if (t->position().y >= kBottom) continue;
             t->setPosition({columnOf(i), kTop, 0.0f});
@@ -119,6 +120,8 @@ public:
 
     size_t bodyCount() const { return engine_->physics().bodyCount(); }
     int64_t respawns() const { return respawns_; }
+
+    const int balls;
 
 private:
     int64_t respawns_ = 0;
@@ -134,7 +137,7 @@ constexpr uint16 kBallBits = 0x0002;
 
 class Box2DBoard {
 public:
-    Box2DBoard() : world_(b2Vec2(0.0f, -9.81f)) {
+    explicit Box2DBoard(int balls) : balls(balls), world_(b2Vec2(0.0f, -9.81f)) {
         for (const Rope& r : ropes()) {
             b2BodyDef def;
             def.type = b2_staticBody;
@@ -151,7 +154,7 @@ public:
         }
         b2CircleShape circle;
         circle.m_radius = kBallRadius;
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < balls; ++i) {
             b2BodyDef def;
             def.type = b2_dynamicBody;
             def.position.Set(columnOf(i), startHeightOf(i));
@@ -174,7 +177,7 @@ public:
     // write-back does) with the same respawn rule.
     void step() {
         world_.Step(kStep, 8, 3);
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < balls; ++i) {
             b2Body* body = balls_[i];
             const b2Vec2& p = body->GetPosition();
             benchmark::DoNotOptimize(body->GetAngle());
@@ -188,6 +191,8 @@ public:
     int contactCount() const { return world_.GetContactCount(); }
     int64_t respawns() const { return respawns_; }
 
+    const int balls;
+
 private:
     int64_t respawns_ = 0;
     b2World world_;
@@ -196,41 +201,53 @@ private:
 
 // Balls stepped, and how many left the board per step (the same in both when the two
 // boards see the same workload).
-void reportBalls(benchmark::State& state, int64_t respawns) {
-    state.SetItemsProcessed(state.iterations() * kBalls);
-    state.counters["balls"] = kBalls;
+void reportBalls(benchmark::State& state, int balls, int64_t respawns) {
+    state.SetItemsProcessed(state.iterations() * balls);
+    state.counters["balls"] = balls;
     state.counters["respawns_per_step"] =
         benchmark::Counter(static_cast<double>(respawns), benchmark::Counter::kAvgIterations);
 }
 
 void BM_PhysicsStep_Box2D(benchmark::State& state) {
-    Box2DBoard board;
+    Box2DBoard board(static_cast<int>(state.range(0)));
     const int64_t respawnsBefore = board.respawns();
     for (auto _ : state) board.step();
-    reportBalls(state, board.respawns() - respawnsBefore);
+    reportBalls(state, board.balls, board.respawns() - respawnsBefore);
     state.counters["contacts"] = board.contactCount();
 }
-BENCHMARK(BM_PhysicsStep_Box2D)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_Box2D)
+    ->ArgName("balls")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PhysicsStep_Runtime(benchmark::State& state) {
-    RuntimeBoard board;
-    if (board.bodyCount() != kBalls) return state.SkipWithError("balls have no bodies");
+    RuntimeBoard board(static_cast<int>(state.range(0)));
+    if (board.bodyCount() != static_cast<size_t>(board.balls))
+        return state.SkipWithError("balls have no bodies");
     const int64_t hitsBefore = gBallHits;
     const int64_t respawnsBefore = board.respawns();
     for (auto _ : state) board.step();
-    reportBalls(state, board.respawns() - respawnsBefore);
+    reportBalls(state, board.balls, board.respawns() - respawnsBefore);
     state.counters["hits_per_step"] = benchmark::Counter(
         static_cast<double>(gBallHits - hitsBefore), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PhysicsStep_Runtime)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_Runtime)
+    ->ArgName("balls")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Both boards side by side, stepped in turn (which goes first alternates), so the ratio is
 // measured under the same conditions. Reported time is the two steps together; the counters
 // give each side's time per step and the ratio runtime / Box2D.
 void BM_PhysicsStep_RuntimeVsBox2D(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    RuntimeBoard runtime;
-    Box2DBoard bare;
+    const int balls = static_cast<int>(state.range(0));
+    RuntimeBoard runtime(balls);
+    Box2DBoard bare(balls);
     const int64_t respawnsBefore = runtime.respawns();
     double runtimeSeconds = 0, box2dSeconds = 0;
     bool runtimeFirst = true;
@@ -253,13 +270,19 @@ void BM_PhysicsStep_RuntimeVsBox2D(benchmark::State& state) {
         state.SetIterationTime(first + second);
         runtimeFirst = !runtimeFirst;
     }
-    reportBalls(state, runtime.respawns() - respawnsBefore);
+    reportBalls(state, balls, runtime.respawns() - respawnsBefore);
     state.counters["runtime_us"] =
         benchmark::Counter(runtimeSeconds * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["box2d_us"] =
         benchmark::Counter(box2dSeconds * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = box2dSeconds > 0 ? runtimeSeconds / box2dSeconds : 0.0;
 }
-BENCHMARK(BM_PhysicsStep_RuntimeVsBox2D)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_RuntimeVsBox2D)
+    ->ArgName("balls")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
