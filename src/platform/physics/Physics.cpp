@@ -25,6 +25,16 @@ float angleDifference(float a, float b) {
 bool samePose(b2Vec2 a, b2Vec2 b) {
     return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f;
 }
+// The turn about z that Box2D's rotation (the sine and cosine of the body's angle) stands for,
+// by half-angle formulas instead of a sine and cosine of its own.
+Quat turnAboutZ(const b2Rot& r) {
+    if (r.c > -0.5f) {
+        const float w = std::sqrt(0.5f * (1.0f + r.c));
+        return {0, 0, r.s / (2.0f * w), w};
+    }
+    const float z = std::copysign(std::sqrt(0.5f * (1.0f - r.c)), r.s);
+    return {0, 0, z, r.s / (2.0f * z)};
+}
 // The newest change stamp up a transform's chain of parents. Stamps come from one rising
 // count and reparenting stamps the transform moved, so any change to where an object is, is
 // or what it hangs from gives a new, larger value.
@@ -60,6 +70,8 @@ Physics::Impl::Impl(Physics& o) : owner(o), world(b2Vec2(0, -9.81f)) {
     world.SetContactListener(this);
     world.SetContactFilter(this);
     world.SetDestructionListener(this);
+    // Bodies get impulses, never forces: there are none to clear after each step.
+    world.SetAutoClearForces(false);
 }
 
 Physics::Physics() : impl_(std::make_unique<Impl>(*this)) {
@@ -208,7 +220,7 @@ void Physics::Impl::EndContact(b2Contact* contact) {
     if (it == touching.end() || --it->second.contacts > 0) return;
     if (muted) {
         if (holding)
-            it->second.held = true;
+            it->second.held = anyHeld = true;
         else
             touching.erase(it);
         return;
@@ -222,6 +234,8 @@ void Physics::Impl::releaseHeld() {
         Collider* c = r.get();
         return c && c->isActiveAndEnabled() && c->state();
     };
+    if (!anyHeld) return;
+    anyHeld = false;  // every held pair goes now
     for (auto it = touching.begin(); it != touching.end();) {
         if (!it->second.held) {
             ++it;
@@ -274,9 +288,10 @@ void Physics::Impl::removeBody(Rigidbody& rb) {
     b2Vec2 v = st->body->GetLinearVelocity();
     PhysicsAccess::pendingVelocity(rb) = {v.x, v.y, 0};
     PhysicsAccess::pendingAngular(rb) = st->body->GetAngularVelocity() * kRad2Deg;
-    for (Collider* c : colliders) {
+    // Only colliders of its own object ride on a body.
+    for (Collider* c : rb.gameObject()->getComponents<Collider>()) {
         auto* cs = c->state();
-        if (cs->host == &rb) {
+        if (cs && cs->host == &rb) {
             cs->fixture = nullptr;  // destroyed with the body
             cs->host = nullptr;
             cs->dirty = true;
@@ -571,8 +586,7 @@ void Physics::Impl::writeBack() {
         st->writtenFrom = placementStamp(t);
         Vec3 wp = t->position();
         t->setPosition({p.x, p.y, wp.z});
-        if (!rb->freezeRotation())
-            t->setRotation(Quat::angleAxis(angle * kRad2Deg, Vec3::forward()));
+        if (!rb->freezeRotation()) t->setRotation(turnAboutZ(body->GetTransform().q));
         // The newest stamp of all, so the chain's too.
         st->writtenTo = st->seenStamp = t->changeStamp();
         st->lastPosition = p;

@@ -104,6 +104,7 @@ struct Physics::Impl : public b2ContactListener,
         bool held = false;
     };
     std::map<PairKey, Touch> touching;
+    bool anyHeld = false;  // whether a pair in `touching` is held
     // Held pairs that did not touch again in the step: left, when both sides are still there.
     void releaseHeld();
 
