@@ -20,6 +20,7 @@
 #include "pb/physics/Collider.h"
 #include "pb/physics/Physics.h"
 #include "pb/physics/Rigidbody.h"
+#include "platform/physics/PhysicsImpl.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ public:
     }
 
     size_t bodyCount() const { return engine_->physics().bodyCount(); }
+    // Box2D's own measure of its last world step inside the runtime's step, in milliseconds.
+    float worldStepMs() const { return engine_->physics().impl().world.GetProfile().step; }
     int64_t respawns() const { return respawns_; }
 
     const int balls;
@@ -189,6 +192,7 @@ public:
     }
 
     int contactCount() const { return world_.GetContactCount(); }
+    float worldStepMs() const { return world_.GetProfile().step; }
     int64_t respawns() const { return respawns_; }
 
     const int balls;
@@ -250,6 +254,7 @@ void BM_PhysicsStep_RuntimeVsBox2D(benchmark::State& state) {
     Box2DBoard bare(balls);
     const int64_t respawnsBefore = runtime.respawns();
     double runtimeSeconds = 0, box2dSeconds = 0;
+    double runtimeWorldMs = 0, box2dWorldMs = 0;
     bool runtimeFirst = true;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -268,6 +273,8 @@ void BM_PhysicsStep_RuntimeVsBox2D(benchmark::State& state) {
         runtimeSeconds += runtimeFirst ? first : second;
         box2dSeconds += runtimeFirst ? second : first;
         state.SetIterationTime(first + second);
+        runtimeWorldMs += runtime.worldStepMs();
+        box2dWorldMs += bare.worldStepMs();
         runtimeFirst = !runtimeFirst;
     }
     reportBalls(state, balls, runtime.respawns() - respawnsBefore);
@@ -276,6 +283,12 @@ void BM_PhysicsStep_RuntimeVsBox2D(benchmark::State& state) {
     state.counters["box2d_us"] =
         benchmark::Counter(box2dSeconds * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = box2dSeconds > 0 ? runtimeSeconds / box2dSeconds : 0.0;
+    // Box2D's own timer around world.Step in each: the work Box2D does, without what surrounds
+    // it (the runtime's syncing and events, the bare board's read pass).
+    state.counters["runtime_world_us"] =
+        benchmark::Counter(runtimeWorldMs * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["box2d_world_us"] =
+        benchmark::Counter(box2dWorldMs * 1e3, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PhysicsStep_RuntimeVsBox2D)
     ->ArgName("balls")

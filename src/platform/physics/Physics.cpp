@@ -254,6 +254,7 @@ void Physics::Impl::addBody(Rigidbody& rb) {
     assert(!st);
     st = new Rigidbody::BodyState();
     Transform* t = rb.transform();
+    st->transform = t;
     Vec3 p = t->position();
     b2BodyDef def;
     def.type = rb.isKinematic() ? b2_kinematicBody : b2_dynamicBody;
@@ -309,6 +310,7 @@ void Physics::Impl::addCollider(Collider& c) {
     auto*& st = PhysicsAccess::state(c);
     assert(!st);
     st = new Collider::ShapeState();
+    st->transform = c.transform();
     st->index = colliders.size();
     colliders.push_back(&c);
 }
@@ -491,7 +493,7 @@ void Physics::Impl::syncBodies() {
     for (Rigidbody* rb : bodies) {
         auto* st = rb->state();
         b2Body* body = st->body;
-        Transform* t = rb->transform();
+        Transform* t = st->transform;
         // Unless the object or a parent changed since the body last agreed with it, there is
         // nothing to read.
         if (const uint64_t stamp = placementStamp(t); stamp != st->seenStamp) {
@@ -522,7 +524,7 @@ void Physics::Impl::syncColliders() {
         // the collider dirty: look it up only then.
         Rigidbody* host = st->dirty ? c->attachedRigidbody() : st->host;
         if (host && !host->state()) host = nullptr;
-        Transform* t = c->transform();
+        Transform* t = st->transform;
         // Unchanged since the last step but for the body it rides on moving it (which the
         // fixture does with the body): nothing to rebuild, nowhere else to be.
         const uint64_t stamp = placementStamp(t);
@@ -582,7 +584,7 @@ void Physics::Impl::writeBack() {
         b2Vec2 p = body->GetPosition();
         float angle = body->GetAngle();
         if (samePose(p, st->lastPosition) && std::fabs(angle - st->lastAngle) < 1e-7f) continue;
-        Transform* t = rb->transform();
+        Transform* t = st->transform;
         st->writtenFrom = placementStamp(t);
         Vec3 wp = t->position();
         t->setPosition({p.x, p.y, wp.z});

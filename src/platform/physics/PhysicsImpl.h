@@ -17,7 +17,8 @@ namespace pb {
 
 struct Rigidbody::BodyState {
     b2Body* body = nullptr;
-    b2Vec2 lastPosition{0, 0};  // where physics last put the body (or the transform put it)
+    Transform* transform = nullptr;  // its object's, which lives as long as the body
+    b2Vec2 lastPosition{0, 0};       // where physics last put the body (or the transform put it)
     float lastAngle = 0;
     size_t index = 0;  // in Impl::bodies
     // The placement stamp (see placementStamp) the body last agreed with its transform at:
@@ -30,7 +31,8 @@ struct Rigidbody::BodyState {
 
 struct Collider::ShapeState {
     b2Fixture* fixture = nullptr;
-    b2Body* ownBody = nullptr;  // a body of its own when no rigid body carries it
+    Transform* transform = nullptr;  // its object's, which lives as long as the collider
+    b2Body* ownBody = nullptr;       // a body of its own when no rigid body carries it
     Rigidbody* host = nullptr;
     size_t index = 0;  // in Impl::colliders
     bool dirty = true;
