@@ -35,6 +35,13 @@ Quat turnAboutZ(const b2Rot& r) {
     const float z = std::copysign(std::sqrt(0.5f * (1.0f - r.c)), r.s);
     return {0, 0, z, r.s / (2.0f * z)};
 }
+// A registered collider's rigid body: the one its fixture rides on, unless a body came or went
+// since the fixture was built (which marks the collider), when it is looked up.
+Rigidbody* bodyOf(const Collider& c) {
+    const auto* st = c.state();
+    if (st->dirty) return c.attachedRigidbody();
+    return st->host && st->host->isActiveAndEnabled() ? st->host : nullptr;
+}
 // The newest change stamp up a transform's chain of parents. Stamps come from one rising
 // count and reparenting stamps the transform moved, so any change to where an object is, is
 // or what it hangs from gives a new, larger value.
@@ -650,13 +657,15 @@ void Physics::deliverEvents() {
             if (!self || !other) break;
             Collision col;
             col.collider = other;
-            col.rigidbody = other->attachedRigidbody();
+            Rigidbody* otherBody = bodyOf(*other);
+            col.rigidbody = otherBody;
             float z = self->transform()->position().z;
             b2Vec2 n = side == 0 ? -e.normal : e.normal;  // toward self
             for (int i = 0; i < e.pointCount; ++i)
                 col.contacts.push_back({{e.points[i].x, e.points[i].y, z}, {n.x, n.y, 0}});
-            Vec3 vs = self->attachedRigidbody() ? self->attachedRigidbody()->velocity() : Vec3{};
-            Vec3 vo = other->attachedRigidbody() ? other->attachedRigidbody()->velocity() : Vec3{};
+            Rigidbody* selfBody = bodyOf(*self);
+            Vec3 vs = selfBody ? selfBody->velocity() : Vec3{};
+            Vec3 vo = otherBody ? otherBody->velocity() : Vec3{};
             col.relativeVelocity = vo - vs;
             dispatch(self->gameObject(), [&](Component& c) { c.OnCollisionEnter(col); });
         }
