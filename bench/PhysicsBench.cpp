@@ -1,6 +1,8 @@
-// The physics step of a busy board: 1,000 balls falling through 30 tilted ropes, once through
-// the runtime and once on a bare Box2D world holding the same bodies. The difference is what
-// the runtime adds around Box2D (syncing transforms in and out, the contact filter, events).
+// The physics step of a busy board: 100, 1,000 or 5,000 balls falling through 30 tilted
+// ropes, once through the runtime and once on a bare Box2D world holding the same bodies with
+// the same filter (Box2D's own category and mask bits keep the balls from meeting each other).
+// The difference is what the runtime adds around Box2D (syncing transforms in and out, the
+// contact filter, events).
 //
 // Balls do not collide with each other. A ball that falls out of the bottom of the board goes
 // back to the top at its own column, so the number of falling balls and contacts stays steady.
@@ -18,10 +20,10 @@
 #include "pb/physics/Collider.h"
 #include "pb/physics/Physics.h"
 #include "pb/physics/Rigidbody.h"
+#include "platform/physics/PhysicsImpl.h"
 
 namespace {
 
-constexpr int kBalls = 1000;
 constexpr float kBallRadius = 0.175f;
 constexpr float kStep = 0.02f;
 constexpr int kWarmUpSteps = 100;
@@ -77,7 +79,7 @@ public:
 
 class RuntimeBoard {
 public:
-    RuntimeBoard() {
+    explicit RuntimeBoard(int balls) : balls(balls) {
         pb::log::setLevel(pb::log::Level::Warn);
         engine_ = std::make_unique<pb::Engine>();
         pb::Physics& physics = engine_->physics();
@@ -89,7 +91,7 @@ public:
             go->transform()->setLocalEulerAngles({0.0f, 0.0f, r.angleDegrees});
             go->addComponent<pb::BoxCollider>()->setSize({kRopeLength, kRopeThickness, 0.2f});
         }
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < balls; ++i) {
             pb::GameObject* go = engine_->createObject("Ball");
             go->setLayer(ballLayer);
             go->transform()->setPosition({columnOf(i), startHeightOf(i), 0.0f});
@@ -108,7 +110,7 @@ public:
         pb::Physics& physics = engine_->physics();
         physics.step(kStep);
         physics.deliverEvents();
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < balls; ++i) {
             pb::Transform* t = balls_[i];
             if (t->position().y >= kBottom) continue;
             t->setPosition({columnOf(i), kTop, 0.0f});
@@ -118,7 +120,11 @@ public:
     }
 
     size_t bodyCount() const { return engine_->physics().bodyCount(); }
+    // Box2D's own measure of its last world step inside the runtime's step, in milliseconds.
+    float worldStepMs() const { return engine_->physics().impl().world.GetProfile().step; }
     int64_t respawns() const { return respawns_; }
+
+    const int balls;
 
 private:
     int64_t respawns_ = 0;
@@ -134,7 +140,7 @@ constexpr uint16 kBallBits = 0x0002;
 
 class Box2DBoard {
 public:
-    Box2DBoard() : world_(b2Vec2(0.0f, -9.81f)) {
+    explicit Box2DBoard(int balls) : balls(balls), world_(b2Vec2(0.0f, -9.81f)) {
         for (const Rope& r : ropes()) {
             b2BodyDef def;
             def.type = b2_staticBody;
@@ -151,7 +157,7 @@ public:
         }
         b2CircleShape circle;
         circle.m_radius = kBallRadius;
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < balls; ++i) {
             b2BodyDef def;
             def.type = b2_dynamicBody;
             def.position.Set(columnOf(i), startHeightOf(i));
@@ -174,7 +180,7 @@ public:
     // write-back does) with the same respawn rule.
     void step() {
         world_.Step(kStep, 8, 3);
-        for (int i = 0; i < kBalls; ++i) {
+        for (int i = 0; i < balls; ++i) {
             b2Body* body = balls_[i];
             const b2Vec2& p = body->GetPosition();
             benchmark::DoNotOptimize(body->GetAngle());
@@ -186,7 +192,10 @@ public:
     }
 
     int contactCount() const { return world_.GetContactCount(); }
+    float worldStepMs() const { return world_.GetProfile().step; }
     int64_t respawns() const { return respawns_; }
+
+    const int balls;
 
 private:
     int64_t respawns_ = 0;
@@ -196,43 +205,56 @@ private:
 
 // Balls stepped, and how many left the board per step (the same in both when the two
 // boards see the same workload).
-void reportBalls(benchmark::State& state, int64_t respawns) {
-    state.SetItemsProcessed(state.iterations() * kBalls);
-    state.counters["balls"] = kBalls;
+void reportBalls(benchmark::State& state, int balls, int64_t respawns) {
+    state.SetItemsProcessed(state.iterations() * balls);
+    state.counters["balls"] = balls;
     state.counters["respawns_per_step"] =
         benchmark::Counter(static_cast<double>(respawns), benchmark::Counter::kAvgIterations);
 }
 
 void BM_PhysicsStep_Box2D(benchmark::State& state) {
-    Box2DBoard board;
+    Box2DBoard board(static_cast<int>(state.range(0)));
     const int64_t respawnsBefore = board.respawns();
     for (auto _ : state) board.step();
-    reportBalls(state, board.respawns() - respawnsBefore);
+    reportBalls(state, board.balls, board.respawns() - respawnsBefore);
     state.counters["contacts"] = board.contactCount();
 }
-BENCHMARK(BM_PhysicsStep_Box2D)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_Box2D)
+    ->ArgName("balls")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PhysicsStep_Runtime(benchmark::State& state) {
-    RuntimeBoard board;
-    if (board.bodyCount() != kBalls) return state.SkipWithError("balls have no bodies");
+    RuntimeBoard board(static_cast<int>(state.range(0)));
+    if (board.bodyCount() != static_cast<size_t>(board.balls))
+        return state.SkipWithError("balls have no bodies");
     const int64_t hitsBefore = gBallHits;
     const int64_t respawnsBefore = board.respawns();
     for (auto _ : state) board.step();
-    reportBalls(state, board.respawns() - respawnsBefore);
+    reportBalls(state, board.balls, board.respawns() - respawnsBefore);
     state.counters["hits_per_step"] = benchmark::Counter(
         static_cast<double>(gBallHits - hitsBefore), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PhysicsStep_Runtime)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_Runtime)
+    ->ArgName("balls")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Both boards side by side, stepped in turn (which goes first alternates), so the ratio is
 // measured under the same conditions. Reported time is the two steps together; the counters
 // give each side's time per step and the ratio runtime / Box2D.
 void BM_PhysicsStep_RuntimeVsBox2D(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    RuntimeBoard runtime;
-    Box2DBoard bare;
+    const int balls = static_cast<int>(state.range(0));
+    RuntimeBoard runtime(balls);
+    Box2DBoard bare(balls);
     const int64_t respawnsBefore = runtime.respawns();
     double runtimeSeconds = 0, box2dSeconds = 0;
+    double runtimeWorldMs = 0, box2dWorldMs = 0;
     bool runtimeFirst = true;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -251,15 +273,29 @@ void BM_PhysicsStep_RuntimeVsBox2D(benchmark::State& state) {
         runtimeSeconds += runtimeFirst ? first : second;
         box2dSeconds += runtimeFirst ? second : first;
         state.SetIterationTime(first + second);
+        runtimeWorldMs += runtime.worldStepMs();
+        box2dWorldMs += bare.worldStepMs();
         runtimeFirst = !runtimeFirst;
     }
-    reportBalls(state, runtime.respawns() - respawnsBefore);
+    reportBalls(state, balls, runtime.respawns() - respawnsBefore);
     state.counters["runtime_us"] =
         benchmark::Counter(runtimeSeconds * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["box2d_us"] =
         benchmark::Counter(box2dSeconds * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = box2dSeconds > 0 ? runtimeSeconds / box2dSeconds : 0.0;
+    // Box2D's own timer around world.Step in each: the work Box2D does, without what surrounds
+    // it (the runtime's syncing and events, the bare board's read pass).
+    state.counters["runtime_world_us"] =
+        benchmark::Counter(runtimeWorldMs * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["box2d_world_us"] =
+        benchmark::Counter(box2dWorldMs * 1e3, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PhysicsStep_RuntimeVsBox2D)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep_RuntimeVsBox2D)
+    ->ArgName("balls")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -784,11 +784,20 @@ INSTANTIATE_TEST_SUITE_P(Physics, LevelRope, ::testing::Values(0.0f, 5.0f, 180.0
 
 // --- layers --------------------------------------------------------------------------------------
 
-class SelfIgnoringLayer : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+struct SelfIgnoringCase {
+    bool ignore;
+    bool late;  // the layer comes after twenty others, past the first sixteen
+};
+
+class SelfIgnoringLayer : public PhysicsTest,
+                          public ::testing::WithParamInterface<SelfIgnoringCase> {};
 
 TEST_P(SelfIgnoringLayer, BallsPassThroughEachOtherOnlyWhenTheirLayerIgnoresItself) {
-    const bool ignore = GetParam();
+    const bool ignore = GetParam().ignore;
+    if (GetParam().late)
+        for (int i = 0; i < 20; ++i) physics().layer("Layer" + std::to_string(i));
     int balls = physics().layer("Balls");
+    EXPECT_EQ(balls >= 16, GetParam().late);
     EXPECT_EQ(physics().layer("Balls"), balls);
     EXPECT_EQ(physics().layerName(balls), "Balls");
     if (ignore) physics().ignoreLayerCollision(balls, balls);
@@ -819,9 +828,14 @@ TEST_P(SelfIgnoringLayer, BallsPassThroughEachOtherOnlyWhenTheirLayerIgnoresItse
     EXPECT_NEAR(a->transform()->position().y, -2.0f, 0.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, SelfIgnoringLayer, ::testing::Bool(), [](const auto& info) {
-    return std::string(info.param ? "IgnoresItself" : "MeetsItself");
-});
+INSTANTIATE_TEST_SUITE_P(
+    Physics, SelfIgnoringLayer,
+    ::testing::Values(SelfIgnoringCase{true, false}, SelfIgnoringCase{false, false},
+                      SelfIgnoringCase{true, true}, SelfIgnoringCase{false, true}),
+    [](const auto& info) {
+        return std::string(info.param.ignore ? "IgnoresItself" : "MeetsItself") +
+               (info.param.late ? "OnALateLayer" : "");
+    });
 
 TEST_F(PhysicsTest, LayerMovedIntoAnIgnoredPairStopsColliding) {
     int ghosts = physics().layer("Ghosts");

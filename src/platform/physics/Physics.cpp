@@ -25,6 +25,31 @@ float angleDifference(float a, float b) {
 bool samePose(b2Vec2 a, b2Vec2 b) {
     return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f;
 }
+// The turn about z that Box2D's rotation (the sine and cosine of the body's angle) stands for,
+// by half-angle formulas instead of a sine and cosine of its own.
+Quat turnAboutZ(const b2Rot& r) {
+    if (r.c > -0.5f) {
+        const float w = std::sqrt(0.5f * (1.0f + r.c));
+        return {0, 0, r.s / (2.0f * w), w};
+    }
+    const float z = std::copysign(std::sqrt(0.5f * (1.0f - r.c)), r.s);
+    return {0, 0, z, r.s / (2.0f * z)};
+}
+// A registered collider's rigid body: the one its fixture rides on, unless a body came or went
+// since the fixture was built (which marks the collider), when it is looked up.
+Rigidbody* bodyOf(const Collider& c) {
+    const auto* st = c.state();
+    if (st->dirty) return c.attachedRigidbody();
+    return st->host && st->host->isActiveAndEnabled() ? st->host : nullptr;
+}
+// The newest change stamp up a transform's chain of parents. Stamps come from one rising
+// count and reparenting stamps the transform moved, so any change to where an object is, is
+// or what it hangs from gives a new, larger value.
+uint64_t placementStamp(const Transform* t) {
+    uint64_t stamp = 0;
+    for (; t; t = t->parent()) stamp = std::max(stamp, t->changeStamp());
+    return stamp;
+}
 }  // namespace
 
 Physics::Impl& physicsImpl() {
@@ -52,6 +77,8 @@ Physics::Impl::Impl(Physics& o) : owner(o), world(b2Vec2(0, -9.81f)) {
     world.SetContactListener(this);
     world.SetContactFilter(this);
     world.SetDestructionListener(this);
+    // Bodies get impulses, never forces: there are none to clear after each step.
+    world.SetAutoClearForces(false);
 }
 
 Physics::Physics() : impl_(std::make_unique<Impl>(*this)) {
@@ -92,9 +119,12 @@ void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
         matrix_[a] |= layerBit(b);
         matrix_[b] |= layerBit(a);
     }
-    // Pairs already touching are filtered again at the next step.
-    for (b2Body* body = impl_->world.GetBodyList(); body; body = body->GetNext())
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+    // The fixtures carry the matrix: give them the new one. Pairs already touching are
+    // filtered again at the next step.
+    for (Collider* c : impl_->colliders) {
+        auto* st = c->state();
+        if (st->fixture) st->fixture->SetFilterData(impl_->filterOf(st->builtLayer, st->host));
+    }
 }
 
 bool Physics::layersCollide(int a, int b) const {
@@ -110,16 +140,33 @@ size_t Physics::colliderCount() const {
 
 // --- contacts ----------------------------------------------------------------------------
 
+b2Filter Physics::Impl::filterOf(int layer, bool hosted) const {
+    b2Filter f;
+    // Layers 0 to 15 fit Box2D's sixteen category bits; pairs with a higher layer are looked
+    // up in the matrix.
+    const bool fits = layer >= 0 && layer < 16;
+    f.categoryBits = fits ? static_cast<uint16>(1u << layer) : 0;
+    f.maskBits = fits ? static_cast<uint16>(owner.matrix_[layer] & 0xFFFFu) : 0;
+    f.groupIndex = hosted ? 0 : -1;
+    return f;
+}
+
 bool Physics::Impl::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
     Collider* a = colliderOf(fa);
     Collider* b = colliderOf(fb);
     if (!a || !b) return true;
-    if (!owner.layersCollide(a->gameObject()->layer(), b->gameObject()->layer())) return false;
+    // Most pairs the broadphase finds (balls passing balls) are settled by the fixtures alone.
+    const b2Filter& A = fa->GetFilterData();
+    const b2Filter& B = fb->GetFilterData();
+    const bool bothFit = A.categoryBits && B.categoryBits;
+    if (bothFit && !(A.categoryBits & B.maskBits)) return false;
     // Two colliders without rigid bodies never meet, triggers included.
-    if (!a->state()->host && !b->state()->host) return false;
+    if (A.groupIndex < 0 && B.groupIndex < 0) return false;
+    if (fa->IsSensor() && fb->IsSensor()) return false;
+    if (!bothFit && !owner.layersCollide(a->state()->builtLayer, b->state()->builtLayer))
+        return false;
     // Nor do two at depths apart: one in front of the board passes what stands on it.
     if (!a->state()->depth.overlaps(b->state()->depth)) return false;
-    if (fa->IsSensor() && fb->IsSensor()) return false;
     return true;
 }
 
@@ -180,7 +227,7 @@ void Physics::Impl::EndContact(b2Contact* contact) {
     if (it == touching.end() || --it->second.contacts > 0) return;
     if (muted) {
         if (holding)
-            it->second.held = true;
+            it->second.held = anyHeld = true;
         else
             touching.erase(it);
         return;
@@ -194,6 +241,8 @@ void Physics::Impl::releaseHeld() {
         Collider* c = r.get();
         return c && c->isActiveAndEnabled() && c->state();
     };
+    if (!anyHeld) return;
+    anyHeld = false;  // every held pair goes now
     for (auto it = touching.begin(); it != touching.end();) {
         if (!it->second.held) {
             ++it;
@@ -212,6 +261,7 @@ void Physics::Impl::addBody(Rigidbody& rb) {
     assert(!st);
     st = new Rigidbody::BodyState();
     Transform* t = rb.transform();
+    st->transform = t;
     Vec3 p = t->position();
     b2BodyDef def;
     def.type = rb.isKinematic() ? b2_kinematicBody : b2_dynamicBody;
@@ -229,6 +279,7 @@ void Physics::Impl::addBody(Rigidbody& rb) {
     st->body = world.CreateBody(&def);
     st->lastPosition = def.position;
     st->lastAngle = def.angle;
+    st->seenStamp = placementStamp(t);
     st->index = bodies.size();
     bodies.push_back(&rb);
     applyMass(rb);
@@ -245,9 +296,10 @@ void Physics::Impl::removeBody(Rigidbody& rb) {
     b2Vec2 v = st->body->GetLinearVelocity();
     PhysicsAccess::pendingVelocity(rb) = {v.x, v.y, 0};
     PhysicsAccess::pendingAngular(rb) = st->body->GetAngularVelocity() * kRad2Deg;
-    for (Collider* c : colliders) {
+    // Only colliders of its own object ride on a body.
+    for (Collider* c : rb.gameObject()->getComponents<Collider>()) {
         auto* cs = c->state();
-        if (cs->host == &rb) {
+        if (cs && cs->host == &rb) {
             cs->fixture = nullptr;  // destroyed with the body
             cs->host = nullptr;
             cs->dirty = true;
@@ -265,6 +317,7 @@ void Physics::Impl::addCollider(Collider& c) {
     auto*& st = PhysicsAccess::state(c);
     assert(!st);
     st = new Collider::ShapeState();
+    st->transform = c.transform();
     st->index = colliders.size();
     colliders.push_back(&c);
 }
@@ -435,6 +488,7 @@ void Physics::Impl::rebuild(Collider& c, Rigidbody* host, Vec3 pos, Quat rot, Ve
     fd.friction = c.friction();
     fd.restitution = c.bounciness();
     fd.isSensor = c.isTrigger();
+    fd.filter = filterOf(st->builtLayer, host != nullptr);
     fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     st->fixture = body->CreateFixture(&fd);
     if (host) applyMass(*host);
@@ -446,17 +500,22 @@ void Physics::Impl::syncBodies() {
     for (Rigidbody* rb : bodies) {
         auto* st = rb->state();
         b2Body* body = st->body;
-        Transform* t = rb->transform();
-        Vec3 p = t->position();
-        float angle =
-            rb->freezeRotation() ? body->GetAngle() : t->rotation().planarAngleDegrees() * kDeg2Rad;
-        b2Vec2 pos = toB2(p);
-        // The game moved the object (teleport, tween, parent moved): the body follows.
-        if (!samePose(pos, st->lastPosition) || angleDifference(angle, st->lastAngle) > 1e-5f) {
-            body->SetTransform(pos, angle);
-            body->SetAwake(true);
-            st->lastPosition = pos;
-            st->lastAngle = angle;
+        Transform* t = st->transform;
+        // Unless the object or a parent changed since the body last agreed with it, there is
+        // nothing to read.
+        if (const uint64_t stamp = placementStamp(t); stamp != st->seenStamp) {
+            st->seenStamp = stamp;
+            Vec3 p = t->position();
+            float angle = rb->freezeRotation() ? body->GetAngle()
+                                               : t->rotation().planarAngleDegrees() * kDeg2Rad;
+            b2Vec2 pos = toB2(p);
+            // The game moved the object (teleport, tween, parent moved): the body follows.
+            if (!samePose(pos, st->lastPosition) || angleDifference(angle, st->lastAngle) > 1e-5f) {
+                body->SetTransform(pos, angle);
+                body->SetAwake(true);
+                st->lastPosition = pos;
+                st->lastAngle = angle;
+            }
         }
         if (body->GetType() == b2_kinematicBody) {
             body->SetLinearVelocity({0, 0});
@@ -472,7 +531,22 @@ void Physics::Impl::syncColliders() {
         // the collider dirty: look it up only then.
         Rigidbody* host = st->dirty ? c->attachedRigidbody() : st->host;
         if (host && !host->state()) host = nullptr;
-        Transform* t = c->transform();
+        Transform* t = st->transform;
+        // Unchanged since the last step but for the body it rides on moving it (which the
+        // fixture does with the body): nothing to rebuild, nowhere else to be.
+        const uint64_t stamp = placementStamp(t);
+        const bool placed = stamp == st->seenStamp || (host && host->state()->writtenTo == stamp &&
+                                                       host->state()->writtenFrom == st->seenStamp);
+        st->seenStamp = stamp;
+        if (placed && !st->dirty && st->builtHost == host && st->builtParams == st->paramsVersion &&
+            st->builtLayer == c->gameObject()->layer() && st->builtTrigger == c->isTrigger()) {
+            if (st->ownBody && st->ownBody->GetType() == b2_dynamicBody) {
+                st->ownBody->SetLinearVelocity({0, 0});
+                st->ownBody->SetAngularVelocity(0);
+                st->ownBody->SetTransform(toB2(st->builtPosition), 0);
+            }
+            continue;
+        }
         Vec3 pos = t->position();
         Quat rot = t->rotation();
         Vec3 scale = t->lossyScale();
@@ -517,11 +591,13 @@ void Physics::Impl::writeBack() {
         b2Vec2 p = body->GetPosition();
         float angle = body->GetAngle();
         if (samePose(p, st->lastPosition) && std::fabs(angle - st->lastAngle) < 1e-7f) continue;
-        Transform* t = rb->transform();
+        Transform* t = st->transform;
+        st->writtenFrom = placementStamp(t);
         Vec3 wp = t->position();
         t->setPosition({p.x, p.y, wp.z});
-        if (!rb->freezeRotation())
-            t->setRotation(Quat::angleAxis(angle * kRad2Deg, Vec3::forward()));
+        if (!rb->freezeRotation()) t->setRotation(turnAboutZ(body->GetTransform().q));
+        // The newest stamp of all, so the chain's too.
+        st->writtenTo = st->seenStamp = t->changeStamp();
         st->lastPosition = p;
         st->lastAngle = angle;
     }
@@ -581,13 +657,15 @@ void Physics::deliverEvents() {
             if (!self || !other) break;
             Collision col;
             col.collider = other;
-            col.rigidbody = other->attachedRigidbody();
+            Rigidbody* otherBody = bodyOf(*other);
+            col.rigidbody = otherBody;
             float z = self->transform()->position().z;
             b2Vec2 n = side == 0 ? -e.normal : e.normal;  // toward self
             for (int i = 0; i < e.pointCount; ++i)
                 col.contacts.push_back({{e.points[i].x, e.points[i].y, z}, {n.x, n.y, 0}});
-            Vec3 vs = self->attachedRigidbody() ? self->attachedRigidbody()->velocity() : Vec3{};
-            Vec3 vo = other->attachedRigidbody() ? other->attachedRigidbody()->velocity() : Vec3{};
+            Rigidbody* selfBody = bodyOf(*self);
+            Vec3 vs = selfBody ? selfBody->velocity() : Vec3{};
+            Vec3 vo = otherBody ? otherBody->velocity() : Vec3{};
             col.relativeVelocity = vo - vs;
             dispatch(self->gameObject(), [&](Component& c) { c.OnCollisionEnter(col); });
         }

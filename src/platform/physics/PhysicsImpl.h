@@ -17,14 +17,22 @@ namespace pb {
 
 struct Rigidbody::BodyState {
     b2Body* body = nullptr;
-    b2Vec2 lastPosition{0, 0};  // where physics last put the body (or the transform put it)
+    Transform* transform = nullptr;  // its object's, which lives as long as the body
+    b2Vec2 lastPosition{0, 0};       // where physics last put the body (or the transform put it)
     float lastAngle = 0;
     size_t index = 0;  // in Impl::bodies
+    // The placement stamp (see placementStamp) the body last agreed with its transform at:
+    // while it stays, the game has not moved the object and the step reads nothing from it.
+    uint64_t seenStamp = 0;
+    // The stamps just before and just after the body's last write to its transform, so that
+    // colliders riding on it can tell that write from a change the game made.
+    uint64_t writtenFrom = 0, writtenTo = 0;
 };
 
 struct Collider::ShapeState {
     b2Fixture* fixture = nullptr;
-    b2Body* ownBody = nullptr;  // a body of its own when no rigid body carries it
+    Transform* transform = nullptr;  // its object's, which lives as long as the collider
+    b2Body* ownBody = nullptr;       // a body of its own when no rigid body carries it
     Rigidbody* host = nullptr;
     size_t index = 0;  // in Impl::colliders
     bool dirty = true;
@@ -39,6 +47,8 @@ struct Collider::ShapeState {
     Rigidbody* builtHost = nullptr;
     // Where it lies along z, as of the last step: pairs whose spans do not overlap never meet.
     DepthSpan depth;
+    // The placement stamp its fixture and depth were last brought up to date at.
+    uint64_t seenStamp = 0;
 };
 
 struct DistanceJoint::JointState {
@@ -96,6 +106,7 @@ struct Physics::Impl : public b2ContactListener,
         bool held = false;
     };
     std::map<PairKey, Touch> touching;
+    bool anyHeld = false;  // whether a pair in `touching` is held
     // Held pairs that did not touch again in the step: left, when both sides are still there.
     void releaseHeld();
 
@@ -119,6 +130,9 @@ struct Physics::Impl : public b2ContactListener,
     void syncColliders();
     void writeBack();
     void applyMass(Rigidbody& rb);
+    // What a fixture carries for the contact filter: its layer and what that layer meets, and
+    // whether it rides on a rigid body. Box2D reads these straight from the fixture.
+    b2Filter filterOf(int layer, bool hosted) const;
     void rebuild(Collider& c, Rigidbody* host, Vec3 pos, Quat rot, Vec3 scale);
 
     struct Mute {
