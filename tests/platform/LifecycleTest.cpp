@@ -71,6 +71,10 @@ public:
     }
 };
 
+// A component type and one derived from it, for finding components by type.
+class Plain : public pb::Behaviour<Plain> {};
+class Special : public pb::Behaviour<Special, Plain> {};
+
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override { journal.clear(); }
@@ -237,6 +241,24 @@ TEST_F(LifecycleTest, ObjectsSwitchedDuringUpdateAreCalledFromTheirTurnOn) {
         if (j.find(":Update@") != std::string::npos) updates.push_back(j);
     EXPECT_EQ(updates,
               (std::vector<std::string>{"before:Update@3", "after:Update@3", "leaving:Update@3"}));
+}
+
+// A component is found by its own type or any base, the first in the object's order; asking
+// again (the answer is remembered per type) gives the same.
+TEST_F(LifecycleTest, ComponentsAreFoundByTheirTypeOrABaseFirstInOrder) {
+    pb::Engine engine;
+    auto* go = engine.createObject("x");
+    auto* probe = go->addComponent<Probe>();
+    auto* special = go->addComponent<Special>();
+    auto* plain = go->addComponent<Plain>();
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(go->getComponent<Plain>(), special);
+        EXPECT_EQ(go->getComponent<Special>(), special);
+        EXPECT_EQ(go->getComponent<Probe>(), probe);
+        EXPECT_EQ(go->getComponent<pb::Component>(), go->transform());
+        EXPECT_EQ(go->getComponents<Plain>(), (std::vector<Plain*>{special, plain}));
+        EXPECT_EQ(go->getComponent<Early>(), nullptr);
+    }
 }
 
 TEST_F(LifecycleTest, FindsByNamePathThroughInactiveChildrenButNotInactiveRoots) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "pb/core/Object.h"
@@ -42,6 +43,11 @@ struct PhaseList {
 struct ComponentBucket {
     int order = 0;
     PhaseList phases[kPhaseCount];
+};
+
+template <typename T>
+struct TypeKey {
+    static inline const char key = 0;
 };
 
 // Which phases a type overrides, known when it is compiled: a type that does not override
@@ -114,6 +120,9 @@ public:
     // The per-frame calls (detail::Phase bits) this component's type overrides; the frame
     // calls only those. Every one of them unless the type says otherwise.
     virtual uint8_t phases() const { return detail::kAllPhases; }
+    // One address per concrete type (none for a type that says nothing), for finding
+    // components by type without a dynamic_cast each time.
+    virtual const void* typeKey() const { return nullptr; }
 
 protected:
     // Releases what the engine keeps for this component (physics bodies...). Called once,
@@ -150,6 +159,28 @@ public:
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
     uint8_t phases() const override { return detail::phasesOf<Derived>(); }
+    const void* typeKey() const override { return &detail::TypeKey<Derived>::key; }
 };
+
+namespace detail {
+// Whether `c` is a T (or derived from one). A dynamic_cast walks the type's bases and compares
+// their names; this asks it once per concrete type and remembers the answer. Scene objects and
+// their components are used on the main thread only.
+template <typename T>
+bool isA(const Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return true;
+    } else {
+        const void* key = c->typeKey();
+        if (!key) return dynamic_cast<const T*>(c) != nullptr;
+        static std::vector<std::pair<const void*, bool>> known;
+        for (const auto& [k, yes] : known)
+            if (k == key) return yes;
+        const bool yes = dynamic_cast<const T*>(c) != nullptr;
+        known.emplace_back(key, yes);
+        return yes;
+    }
+}
+}  // namespace detail
 
 }  // namespace pb
