@@ -8,6 +8,7 @@
 #include "board/HandleImageRotator.h"
 #include "board/RigAnchor.h"
 #include "board/Rope.h"
+#include "board/RopeRest.h"
 #include "board/RopeTension.h"
 #include "content/Layers.h"
 #include "content/Palette.h"
@@ -122,6 +123,7 @@ pb::GameObject* buildRope() {
     rope->maxDistance = kRopeMaxDistance;
     rope->force = 0.6f;
     root->addComponent<RopeTension>();
+    root->addComponent<RopeRest>();
     auto* line = root->addComponent<pb::LineRenderer>();
     line->setWidth(0.16f);
     line->setMaterial(rope->normalMaterial);

@@ -60,6 +60,21 @@ public:
     }
 };
 
+// Switches its targets on or off during its Update of frame 2.
+class Switcher : public pb::Behaviour<Switcher> {
+public:
+    std::vector<pb::Ref<pb::GameObject>> targets;
+    bool on = true;
+    void Update() override {
+        if (pb::engine().time().frameCount() != 2) return;
+        for (auto& t : targets) t.get()->setActive(on);
+    }
+};
+
+// A component type and one derived from it, for finding components by type.
+class Plain : public pb::Behaviour<Plain> {};
+class Special : public pb::Behaviour<Special, Plain> {};
+
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override { journal.clear(); }
@@ -183,6 +198,67 @@ TEST_F(LifecycleTest, InactiveObjectWakesAtFirstActivationAndStartsThen) {
     EXPECT_EQ(journal, (std::vector<std::string>{"probe:Awake@2", "probe:OnEnable@2"}));
     engine.frame(pbtest::kFrame);
     EXPECT_EQ(journal[2], "probe:Start@3");
+}
+
+// Only running components are walked; one switched on or off during a walk is called in that
+// walk exactly when it comes later in creation order and is running when its turn comes.
+TEST_F(LifecycleTest, ObjectsSwitchedDuringUpdateAreCalledFromTheirTurnOn) {
+    pb::Engine engine;
+    auto probe = [&](const char* name) {
+        auto* go = engine.createObject(name);
+        go->addComponent<Probe>()->name = name;
+        return go;
+    };
+    auto* before = probe("before");
+    auto* switchOn = engine.createObject("switchOn")->addComponent<Switcher>();
+    auto* switchOff = engine.createObject("switchOff")->addComponent<Switcher>();
+    switchOff->on = false;
+    auto* after = probe("after");
+    auto* leaving = probe("leaving");
+    switchOn->targets = {before, after};
+    switchOff->targets = {leaving};
+    engine.frame(pbtest::kFrame);
+    before->setActive(false);
+    after->setActive(false);
+    journal.clear();
+    engine.frame(pbtest::kFrame);  // frame 2
+    EXPECT_EQ(entries("before:Update"), std::vector<std::string>{});
+    EXPECT_EQ(entries("after:Update"), std::vector<std::string>{"after:Update@2"});
+    EXPECT_EQ(entries("leaving:Update"), std::vector<std::string>{});
+    EXPECT_EQ(entries("before:LateUpdate"), std::vector<std::string>{"before:LateUpdate@2"});
+    EXPECT_EQ(entries("after:LateUpdate"), std::vector<std::string>{"after:LateUpdate@2"});
+    EXPECT_EQ(entries("leaving:LateUpdate"), std::vector<std::string>{});
+    // Switched back and forth many times, each runs once a frame, in creation order.
+    for (int i = 0; i < 5; ++i) {
+        leaving->setActive(true);
+        after->setActive(false);
+        after->setActive(true);
+    }
+    journal.clear();
+    engine.frame(pbtest::kFrame);
+    std::vector<std::string> updates;
+    for (auto& j : journal)
+        if (j.find(":Update@") != std::string::npos) updates.push_back(j);
+    EXPECT_EQ(updates,
+              (std::vector<std::string>{"before:Update@3", "after:Update@3", "leaving:Update@3"}));
+}
+
+// A component is found by its own type or any base, the first in the object's order; asking
+// again (the answer is remembered per type) gives the same.
+TEST_F(LifecycleTest, ComponentsAreFoundByTheirTypeOrABaseFirstInOrder) {
+    pb::Engine engine;
+    auto* go = engine.createObject("x");
+    auto* probe = go->addComponent<Probe>();
+    auto* special = go->addComponent<Special>();
+    auto* plain = go->addComponent<Plain>();
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(go->getComponent<Plain>(), special);
+        EXPECT_EQ(go->getComponent<Special>(), special);
+        EXPECT_EQ(go->getComponent<Probe>(), probe);
+        EXPECT_EQ(go->getComponent<pb::Component>(), go->transform());
+        EXPECT_EQ(go->getComponents<Plain>(), (std::vector<Plain*>{special, plain}));
+        EXPECT_EQ(go->getComponent<Early>(), nullptr);
+    }
 }
 
 TEST_F(LifecycleTest, FindsByNamePathThroughInactiveChildrenButNotInactiveRoots) {

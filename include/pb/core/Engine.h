@@ -175,8 +175,11 @@ private:
     void removeComponentNow(Component* c);
     void applySceneLoad();
     void runScheduledCalls();
+    // Sets the OnEnable/OnDisable state and keeps the phase lists to it.
+    void setEnableCalled(Component* c, bool on);
+    void listPhases(Component* c, bool on);
     template <typename F>
-    void forEachRunning(F&& f);
+    void forEachRunning(detail::Phase phase, F&& f);
     void compactBuckets();
     void fixedSteps();
 

@@ -49,14 +49,14 @@ public:
     template <typename T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (detail::isA<T>(c.get())) return static_cast<T*>(c.get());
         return nullptr;
     }
     template <typename T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (detail::isA<T>(c.get())) out.push_back(static_cast<T*>(c.get()));
         return out;
     }
     // This object first, then its descendants depth-first; inactive ones only when asked.

@@ -29,7 +29,11 @@ struct ObjectId {
 // empty once their engine is gone.
 class ObjectDb {
 public:
-    static ObjectDb& instance();
+    // Inline: every Ref read goes through it.
+    static ObjectDb& instance() {
+        static ObjectDb db;
+        return db;
+    }
 
     ObjectId add(Object* object);
     // Reserves an id that reads as empty until fill() gives it its object (Instantiate maps

@@ -39,6 +39,11 @@ public:
     // Continuous collision against moving bodies too (static ones always are).
     void setContinuous(bool on);
     void setDamping(float linear, float angular);
+    // Stops stepping the body, at rest where it stands, until something wakes it: a push, a
+    // velocity, a move by its transform, or a body joined to it that is awake (so the bodies of
+    // one chain sleep together or not at all).
+    void sleep();
+    bool sleeping() const;
 
     void OnEnable() override;
     void OnDisable() override;

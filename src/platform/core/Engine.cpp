@@ -99,12 +99,12 @@ void Engine::frame(double realDelta) {
     }
 
     runPendingStarts();
-    forEachRunning([](Component* c) { c->Update(); });
+    forEachRunning(detail::kUpdate, [](Component* c) { c->Update(); });
     runScheduledCalls();
     routines_->resumeDue(time_.frameCount_, time_.time_);
     tweens_->update(dt);
     runPendingStarts();
-    forEachRunning([](Component* c) { c->LateUpdate(); });
+    forEachRunning(detail::kLateUpdate, [](Component* c) { c->LateUpdate(); });
 
     processDestroyQueue();
     compactBuckets();
@@ -125,7 +125,7 @@ void Engine::fixedSteps() {
     while (accumulator_ + kStepEpsilon >= fixed && steps < maxSteps) {
         time_.inFixedStep_ = true;
         runPendingStarts();
-        forEachRunning([](Component* c) { c->FixedUpdate(); });
+        forEachRunning(detail::kFixedUpdate, [](Component* c) { c->FixedUpdate(); });
         const auto stepStart = FrameStats::Clock::now();
         physics_->step(static_cast<float>(fixed));
         frameStats_.addPhase(FramePhase::Physics, stepStart);
@@ -155,17 +155,21 @@ void Engine::setPaused(bool paused) {
 }
 
 template <typename F>
-void Engine::forEachRunning(F&& f) {
+void Engine::forEachRunning(detail::Phase phase, F&& f) {
     for (auto& [order, bucket] : buckets_) {
-        // Indexing, not iterators: components created meanwhile are appended (and skipped,
-        // since they have not started).
-        for (size_t i = 0; i < bucket.items.size(); ++i) {
-            Component* c = bucket.items[i];
+        // Only what is enabled on active objects is listed, so inactive objects cost nothing
+        // here. Indexing, not iterators: a component listed meanwhile is inserted in creation
+        // order, and the walk's position moves with it (listPhase), so it is called in this
+        // walk only when it comes after the one being called.
+        detail::PhaseList& list = bucket.phases[phase];
+        for (list.walk = 0; list.walk < list.items.size(); ++list.walk) {
+            Component* c = list.items[list.walk].component;
             if (!c || !c->started_ || !c->enabled_ || c->removing_ ||
                 !c->gameObject_->activeInHierarchy_)
                 continue;
             f(c);
         }
+        list.walk = SIZE_MAX;
     }
 }
 
@@ -242,25 +246,54 @@ void Engine::registerComponent(Component* c) {
     auto& bucket = buckets_[c->order_];
     bucket.order = c->order_;
     c->bucket_ = &bucket;
-    c->bucketPos_ = static_cast<uint32_t>(bucket.items.size());
-    bucket.items.push_back(c);
+    c->phases_ = c->phases();
 }
 
 void Engine::unregisterComponent(Component* c) {
     if (!c->bucket_) return;
-    c->bucket_->items[c->bucketPos_] = nullptr;
-    c->bucket_->dirty = true;
+    listPhases(c, false);
     c->bucket_ = nullptr;
 }
 
-void Engine::compactBuckets() {
-    for (auto& [order, bucket] : buckets_) {
-        if (!bucket.dirty) continue;
-        auto& v = bucket.items;
-        v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
-        for (size_t i = 0; i < v.size(); ++i) v[i]->bucketPos_ = static_cast<uint32_t>(i);
-        bucket.dirty = false;
+void Engine::setEnableCalled(Component* c, bool on) {
+    c->enableCalled_ = on;
+    listPhases(c, on);
+}
+
+void Engine::listPhases(Component* c, bool on) {
+    if (!c->bucket_ || c->listed_ == on) return;
+    c->listed_ = on;
+    for (int p = 0; p < detail::kPhaseCount; ++p) {
+        if (!(c->phases_ & (1u << p))) continue;
+        detail::PhaseList& list = c->bucket_->phases[p];
+        auto it = std::lower_bound(
+            list.items.begin(), list.items.end(), c->serial_,
+            [](const detail::PhaseList::Entry& e, uint64_t serial) { return e.serial < serial; });
+        const bool present = it != list.items.end() && it->serial == c->serial_;
+        if (!on) {
+            assert(present && it->component == c);
+            if (!present) continue;
+            it->component = nullptr;
+            list.dirty = true;
+        } else if (present) {
+            it->component = c;  // back in its own hole
+        } else {
+            const auto pos = static_cast<size_t>(it - list.items.begin());
+            list.items.insert(it, {c->serial_, c});
+            // Inserted before the component being called: the walk goes on after that one.
+            if (list.walk != SIZE_MAX && pos <= list.walk) ++list.walk;
+        }
     }
+}
+
+void Engine::compactBuckets() {
+    for (auto& [order, bucket] : buckets_)
+        for (detail::PhaseList& list : bucket.phases) {
+            if (!list.dirty) continue;
+            std::erase_if(list.items,
+                          [](const detail::PhaseList::Entry& e) { return !e.component; });
+            list.dirty = false;
+        }
 }
 
 void Engine::queueStart(Component* c) {
@@ -285,7 +318,7 @@ void Engine::wake(std::vector<Component*>& list) {
         c = r.get();
         if (!c || c->removing_ || !c->gameObject_->activeInHierarchy_) continue;
         if (c->enabled_ && !c->enableCalled_) {
-            c->enableCalled_ = true;
+            setEnableCalled(c, true);
             c->OnEnable();
             queueStart(c);
         }
@@ -359,7 +392,7 @@ void Engine::deactivateComponents(const std::vector<GameObject*>& objects) {
         Component* c = r.get();
         if (!c) continue;
         if (c->enableCalled_) {
-            c->enableCalled_ = false;
+            setEnableCalled(c, false);
             c->OnDisable();
         }
         c = r.get();
@@ -408,7 +441,7 @@ void Engine::setComponentEnabled(Component* c, bool enabled) {
             wake(one);
         }
     } else if (c->enableCalled_) {
-        c->enableCalled_ = false;
+        setEnableCalled(c, false);
         c->startQueued_ = false;
         c->OnDisable();
     }
@@ -598,7 +631,7 @@ void Engine::removeNow(GameObject* go) {
         for (size_t i = 0; i < g->components_.size(); ++i) {
             Component* c = g->components_[i].get();
             if (c->enableCalled_) {
-                c->enableCalled_ = false;
+                setEnableCalled(c, false);
                 c->OnDisable();
             }
         }
@@ -627,7 +660,7 @@ void Engine::removeComponentNow(Component* c) {
     if (c->removing_) return;
     c->removing_ = true;
     if (c->enableCalled_) {
-        c->enableCalled_ = false;
+        setEnableCalled(c, false);
         c->OnDisable();
     }
     routines_->stopAll(c);

@@ -2,11 +2,6 @@
 
 namespace pb {
 
-ObjectDb& ObjectDb::instance() {
-    static ObjectDb db;
-    return db;
-}
-
 ObjectId ObjectDb::add(Object* object) {
     uint32_t index;
     if (!free_.empty()) {

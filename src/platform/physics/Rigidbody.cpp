@@ -63,6 +63,15 @@ void Rigidbody::setKinematic(bool on) {
     }
 }
 
+void Rigidbody::sleep() {
+    if (b2Body* b = bodyOf(*this)) b->SetAwake(false);
+}
+
+bool Rigidbody::sleeping() const {
+    b2Body* b = bodyOf(*this);
+    return b && !b->IsAwake();
+}
+
 void Rigidbody::setUseGravity(bool on) {
     useGravity_ = on;
     if (b2Body* b = bodyOf(*this)) b->SetGravityScale(on ? 1.0f : 0.0f);
