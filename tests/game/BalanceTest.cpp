@@ -198,6 +198,18 @@ TEST_F(BalanceOfAStuckLevel, DrawsEveryChartAsPngAndSvg) {
     EXPECT_EQ(figures["timeToComplete"][0]["stuck"], true);
 }
 
+TEST(Balance, TheSummarySetsNoAdsAgainstGreedyPerLevel) {
+    TempDir dir;
+    const Outcome run = runPinbounce(
+        smallBalance(dir / "out", {"--strategy", "greedy", "--strategy", "no-ads"}), dir.str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> rows = pbtest::linesOf(readFile(dir / "out/summary.md"));
+    ASSERT_EQ(rows.size(), 5u) << readFile(dir / "out/summary.md");
+    EXPECT_EQ(rows[2], "| level | default greedy | default no-ads | no-ads / greedy |");
+    // Both stuck at the three-second limit: as long as each other, and said to be stuck.
+    EXPECT_EQ(rows[4], "| 1 | 0.1, 1 stuck | 0.1, 1 stuck | 1.00 (stuck runs at the limit) |");
+}
+
 TEST(Balance, ComparedConfigurationsGetABarEachPerLevel) {
     TempDir dir;
     const std::string early = dir.file("early-offers.json", R"({"OfferFrequency": 10})");
@@ -256,6 +268,7 @@ TEST(Balance, JobsRunThroughGnuParallelGiveTheSameReport) {
     EXPECT_FALSE(spread.empty());
     EXPECT_EQ(spread, readFile(dir / "here/report.json"));
     EXPECT_EQ(readFile(dir / "spread/report.csv"), readFile(dir / "here/report.csv"));
+    EXPECT_EQ(readFile(dir / "spread/summary.md"), readFile(dir / "here/summary.md"));
     EXPECT_EQ(readJson(dir / "spread/report.json")["results"].size(), 2u);
 }
 

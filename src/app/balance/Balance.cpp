@@ -8,6 +8,7 @@
 #include "app/balance/BalanceCharts.h"
 #include "app/balance/BalanceOptions.h"
 #include "app/balance/BalanceReport.h"
+#include "app/balance/BalanceSummary.h"
 #include "app/balance/JobList.h"
 #include "app/balance/JobPool.h"
 #include "app/balance/ProgressBar.h"
@@ -36,6 +37,8 @@ int writeReport(const BalanceOptions& options, const JobList& jobs, const std::s
     const BalanceReport report(options, jobs, from);
     if (std::string problem = report.write(to); !problem.empty()) return fail(problem);
     if (std::string problem = BalanceCharts(options, report).write(to); !problem.empty())
+        return fail(problem);
+    if (std::string problem = BalanceSummary(report).write(to); !problem.empty())
         return fail(problem);
     std::cerr << "pinbounce: balance: the report and charts are in " << to << std::endl;
     return 0;
