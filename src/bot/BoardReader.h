@@ -51,10 +51,16 @@ private:
     struct Segment {
         pb::Vec3 a, b;
     };
+    // Where a thrown ball starts, how fast, and its speed off a rope.
+    struct Throw {
+        pb::Vec3 at, velocity;
+        float speed = 0;
+    };
     // How much a rope from `a` to `b` would be hit, given the ropes already set.
     double score(pb::Vec3 a, pb::Vec3 b, const std::vector<Segment>& set,
                  const std::vector<std::vector<pb::Vec3>>& paths) const;
     std::vector<std::vector<pb::Vec3>> throwPaths(pb::Engine& engine) const;
+    std::vector<Throw> throwStarts() const;
 
     std::deque<pb::Vec3> balls_;
     // The pin chosen for a rope's second handle when its first was placed, by rope index.
