@@ -41,7 +41,7 @@ constexpr float kBounceStep = 0.01f;
 constexpr float kContactReach = 0.175f + 0.1f;
 constexpr float kRopeBounce = 0.6f;
 // A hit of a followed bounce weighs this much against a path's first crossing.
-constexpr double kHitWeight = 0.5;
+constexpr double kHitWeight = 1.0;
 constexpr float kThrowSpread[] = {-0.2f, 0.0f, 0.2f};
 
 // The pin a handle stands on, or null while it is off the board.
