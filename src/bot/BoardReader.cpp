@@ -38,7 +38,7 @@ constexpr double kWorthARope = 0.05;
 // rope's collider.
 constexpr float kBounceSeconds = 5.0f;
 constexpr float kBounceStep = 0.01f;
-constexpr float kContactReach = 0.175f + 0.1f;
+constexpr float kContactReach = 0.5f * BallBehaviour::kScale + 0.1f;
 constexpr float kRopeBounce = 0.6f;
 // A hit of a followed bounce weighs this much against a path's first crossing.
 constexpr double kHitWeight = 1.0;

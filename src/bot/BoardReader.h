@@ -1,7 +1,8 @@
 // What the bot reads of the board to place ropes: the ropes whose handles wait off the board,
-// the free pins, the paths the thrown balls take from their throw points, and where the balls
-// have been seen lately. From these it chooses where each rope goes: across the balls' fall,
-// where no rope already catches them.
+// the free pins, the paths the thrown balls take from their throw points (followed through their
+// bounces off the ropes set), and where the balls have been seen lately. From these it chooses
+// where each rope goes: across the balls' fall, where no rope already catches them, or where it
+// sends them back to the ropes again and again.
 #pragma once
 
 #include <cstdint>
