@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/SceneObjects.h"
+#include "balls/BallBehaviour.h"
 #include "balls/BallThrower.h"
 #include "board/Handle.h"
 #include "board/Pin.h"
@@ -32,6 +33,16 @@ constexpr float kLowestPath = -9.0f;
 constexpr float kBallBand = 2.5f;
 // A new rope needs this score to be worth buying.
 constexpr double kWorthARope = 0.05;
+// How a thrown ball's bounces are followed to weigh a rope: for this long, in steps this fine,
+// off ropes this thick (the ball's radius and half the rope's collider), with the bounce of the
+// rope's collider.
+constexpr float kBounceSeconds = 5.0f;
+constexpr float kBounceStep = 0.01f;
+constexpr float kContactReach = 0.5f * BallBehaviour::kScale + 0.1f;
+constexpr float kRopeBounce = 0.6f;
+// A hit of a followed bounce weighs this much against a path's first crossing.
+constexpr double kHitWeight = 1.0;
+constexpr float kThrowSpread[] = {-0.2f, 0.0f, 0.2f};
 
 // The pin a handle stands on, or null while it is off the board.
 pb::GameObject* pinOf(const Handle* handle) {
@@ -58,10 +69,52 @@ size_t firstCrossing(const std::vector<pb::Vec3>& path, pb::Vec3 a, pb::Vec3 b) 
     return path.size();
 }
 
+float planeDot(pb::Vec3 a, pb::Vec3 b) {
+    return a.x * b.x + a.y * b.y;
+}
+
 struct FreePin {
     int index = 0;  // in the pin list
     pb::Vec3 at;
 };
+
+// Rope hits of one ball thrown from `p` at `v`, followed through its bounces off the ropes
+// `ropes` (pairs of ends) for kBounceSeconds or until it falls below the board.
+int bounceHits(pb::Vec3 p, pb::Vec3 v, pb::Vec3 g, float speed,
+               const std::vector<std::pair<pb::Vec3, pb::Vec3>>& ropes) {
+    int hits = 0;
+    int last = -1;  // the rope last struck: a ball leaves it before striking it again
+    for (float t = 0; t < kBounceSeconds && p.y > kLowestPath; t += kBounceStep) {
+        v = v + g * kBounceStep;
+        p = p + v * kBounceStep;
+        int touching = -1;
+        for (size_t r = 0; r < ropes.size(); ++r) {
+            const pb::Vec3 a = ropes[r].first, ab = ropes[r].second - a;
+            const float len2 = planeDot(ab, ab);
+            if (len2 <= 0) continue;
+            const float u = std::clamp(planeDot(p - a, ab) / len2, 0.0f, 1.0f);
+            const pb::Vec3 closest = a + ab * u;
+            pb::Vec3 off = p - closest;
+            off.z = 0;
+            const float d = std::sqrt(planeDot(off, off));
+            if (d >= kContactReach) continue;
+            touching = static_cast<int>(r);
+            const pb::Vec3 n = d > 1e-5f ? off * (1 / d) : pb::Vec3{-ab.y, ab.x, 0}.normalized();
+            p = closest + n * kContactReach;
+            const float into = planeDot(v, n);
+            if (into >= 0 || static_cast<int>(r) == last) continue;
+            // The rope's own bounce, then the ball's rule: never downward, always at its speed.
+            const pb::Vec3 after = v - n * ((1 + kRopeBounce) * into);
+            pb::Vec3 out{after.x, after.y + std::fabs(after.y), 0};
+            if (planeDot(out, out) < 1e-8f) out = n;
+            v = out.normalized() * speed;
+            ++hits;
+            break;
+        }
+        last = touching;
+    }
+    return hits;
+}
 
 }  // namespace
 
@@ -107,6 +160,30 @@ std::vector<std::vector<pb::Vec3>> BoardReader::throwPaths(pb::Engine& engine) c
         paths.push_back(std::move(path));
     }
     return paths;
+}
+
+std::vector<BoardReader::Throw> BoardReader::throwStarts() const {
+    std::vector<Throw> throws;
+    ReferansHolder* registry = ReferansHolder::instance.get();
+    const BallThrower* thrower = registry ? registry->ballThrower.get() : nullptr;
+    if (!thrower) return throws;
+    float mass = 1, speed = 7.5f;
+    if (const pb::GameObject* ball = thrower->ballPrefab.get()) {
+        if (const pb::Rigidbody* body = ball->getComponent<pb::Rigidbody>())
+            mass = std::max(body->mass(), 1e-3f);
+        if (const BallBehaviour* behaviour = ball->getComponent<BallBehaviour>())
+            speed = behaviour->force;
+    }
+    for (size_t s = 0; s < thrower->throwPoints.size() && s < thrower->throwForces.size(); ++s) {
+        const pb::Transform* point = thrower->throwPoints[s].get();
+        if (!point) continue;
+        // Balls jostle: each slot's throw a little to either side as well.
+        for (const float dx : kThrowSpread) {
+            const pb::Vec3 p = point->position();
+            throws.push_back({{p.x + dx, p.y, 0}, thrower->throwForces[s] * (1.0f / mass), speed});
+        }
+    }
+    return throws;
 }
 
 double BoardReader::score(pb::Vec3 a, pb::Vec3 b, const std::vector<Segment>& set,
@@ -156,6 +233,25 @@ std::optional<BoardReader::Placement> BoardReader::nextPlacement(pb::Engine& eng
         free.push_back({static_cast<int>(i), go->transform()->position()});
     }
     const auto paths = throwPaths(engine);
+    // The hits a rope adds to the followed bounces of the thrown balls, over those of the ropes
+    // already set.
+    std::vector<std::pair<pb::Vec3, pb::Vec3>> ropes;
+    for (const Segment& s : set) ropes.push_back({s.a, s.b});
+    const auto throws = throwStarts();
+    const pb::Vec3 g = engine.physics().gravity();
+    auto hitsWith = [&](const std::vector<std::pair<pb::Vec3, pb::Vec3>>& with) {
+        int n = 0;
+        for (const Throw& start : throws)
+            n += bounceHits(start.at, start.velocity, g, start.speed, with);
+        return n;
+    };
+    const int hitsNow = hitsWith(ropes);
+    auto gain = [&](pb::Vec3 a, pb::Vec3 b) {
+        ropes.push_back({a, b});
+        const int n = hitsWith(ropes);
+        ropes.pop_back();
+        return kHitWeight * std::max(n - hitsNow, 0) / std::max<double>(throws.size(), 1);
+    };
 
     std::map<int, pb::Vec3> seen;
     std::optional<Placement> placement;
@@ -192,7 +288,7 @@ std::optional<BoardReader::Placement> BoardReader::nextPlacement(pb::Engine& eng
                     // The pin chosen with the first handle, while it is still free.
                     const double bonus =
                         planned != plannedSecond_.end() && planned->second == p.index ? 1e6 : 0;
-                    consider(p.index, -1, bonus + score(a, p.at, set, paths));
+                    consider(p.index, -1, bonus + score(a, p.at, set, paths) + gain(a, p.at));
                 }
             } else {
                 // Both handles off the board: the best pair, this handle to its nearer end.
@@ -204,7 +300,8 @@ std::optional<BoardReader::Placement> BoardReader::nextPlacement(pb::Engine& eng
                             pb::distance(from, free[i].at) <= pb::distance(from, free[j].at);
                         const FreePin& near = iFirst ? free[i] : free[j];
                         const FreePin& far = iFirst ? free[j] : free[i];
-                        consider(near.index, far.index, score(near.at, far.at, set, paths));
+                        consider(near.index, far.index,
+                                 score(near.at, far.at, set, paths) + gain(near.at, far.at));
                     }
                 }
             }

@@ -1,7 +1,8 @@
 // What the bot reads of the board to place ropes: the ropes whose handles wait off the board,
-// the free pins, the paths the thrown balls take from their throw points, and where the balls
-// have been seen lately. From these it chooses where each rope goes: across the balls' fall,
-// where no rope already catches them.
+// the free pins, the paths the thrown balls take from their throw points (followed through their
+// bounces off the ropes set), and where the balls have been seen lately. From these it chooses
+// where each rope goes: across the balls' fall, where no rope already catches them, or where it
+// sends them back to the ropes again and again.
 #pragma once
 
 #include <cstdint>
@@ -51,10 +52,16 @@ private:
     struct Segment {
         pb::Vec3 a, b;
     };
+    // Where a thrown ball starts, how fast, and its speed off a rope.
+    struct Throw {
+        pb::Vec3 at, velocity;
+        float speed = 0;
+    };
     // How much a rope from `a` to `b` would be hit, given the ropes already set.
     double score(pb::Vec3 a, pb::Vec3 b, const std::vector<Segment>& set,
                  const std::vector<std::vector<pb::Vec3>>& paths) const;
     std::vector<std::vector<pb::Vec3>> throwPaths(pb::Engine& engine) const;
+    std::vector<Throw> throwStarts() const;
 
     std::deque<pb::Vec3> balls_;
     // The pin chosen for a rope's second handle when its first was placed, by rope index.

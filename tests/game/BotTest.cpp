@@ -1,6 +1,7 @@
 // The bot player: from a fresh install through the tutorial to the end of level 1 with each
 // strategy, the same store from the same seed, its strategies told apart by the advertising
-// service's events, and only a finger's input (never a key) in the play scene.
+// service's events, ropes that keep the balls bouncing, and only a finger's input (never a key)
+// in the play scene.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +99,23 @@ TEST(Bot, TheSameSeedEndsInTheSameStore) {
     }
     EXPECT_GT(stores[0].size(), 100u) << stores[0];
     EXPECT_EQ(stores[0], stores[1]);
+}
+
+// On level 3's board the balls strike a rope once on their way down and fly off unless two
+// ropes make them bounce again and again: ropes that only cross the balls' first fall earn under
+// 4,000 in two game minutes from the level's start, the bot's ropes several times that.
+TEST(Bot, BuildsRopesThatKeepTheBallsBouncingOnLevelThree) {
+    pbtest::TempDir dir;
+    ASSERT_EQ(
+        pbtest::runPinbounce({"balance", "--start-store", "3", "--data-dir", dir.str()}, dir.str())
+            .exitCode,
+        0);
+    const pbtest::Outcome run = pbtest::runPinbounce(
+        {"--headless", "--bot", "no-ads", "--seconds", "120", "--data-dir", dir.str()}, dir.str());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json summary = pbtest::lastLineJson(run.out);
+    EXPECT_EQ(summary["level"].get<int>(), 3) << run.out;
+    EXPECT_GE(summary["earned"].get<int64_t>(), 10000) << botLine(run.err);
 }
 
 TEST(Bot, AnUnknownStrategyIsAOneLineError) {
