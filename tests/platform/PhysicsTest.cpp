@@ -292,6 +292,31 @@ TEST_F(PhysicsTest, KinematicBodyMovedByItsTransformEntersAndLeavesATrigger) {
         << "physics moved a kinematic body";
 }
 
+// A trigger without a body of its own that the game moves onto a ball holding still (a
+// floating one or a kinematic one) and away again reports it entering and leaving once each.
+class TriggerMovedOntoABall : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TriggerMovedOntoABall, EntersAndLeavesOnce) {
+    GameObject* zone = triggerBox("zone", {6, 0, 0}, {1, 1, 1});
+    Recorder* zoneSeen = record(zone);
+    GameObject* b = floatingBall("ball", {0, 0, 0}, 0.25f);
+    b->getComponent<Rigidbody>()->setKinematic(GetParam());
+    engine.frames(10);
+    ASSERT_TRUE(zoneSeen->enters.empty());
+    zone->transform()->setPosition({0.2f, 0, 0});
+    engine.frames(10);
+    ASSERT_EQ(zoneSeen->enters.size(), 1u);
+    EXPECT_TRUE(zoneSeen->enters[0].refersTo(b->getComponent<SphereCollider>()));
+    EXPECT_TRUE(zoneSeen->exits.empty());
+    zone->transform()->setPosition({-6, 0, 0});
+    engine.frames(10);
+    EXPECT_EQ(zoneSeen->exits.size(), 1u);
+    EXPECT_EQ(zoneSeen->enters.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, TriggerMovedOntoABall, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Kinematic" : "Floating"; });
+
 TEST_F(PhysicsTest, TriggersDoNotReportCollidersWithoutABody) {
     Recorder* zone = record(triggerBox("zone", {0, 0, 0}, {4, 4, 1}));
     Recorder* wall = record(box("wall", {0, 0, 0}, {1, 1, 1}));

@@ -42,7 +42,12 @@ void Physics::Impl::SayGoodbye(b2Joint* joint) {
 void Physics::Impl::syncJoints() {
     for (DistanceJoint* j : joints) {
         auto* st = j->state();
-        Rigidbody* a = j->gameObject()->getComponent<Rigidbody>();
+        Rigidbody* a = st->own.get();
+        if (!a || st->ownSeen != bodiesChanged) {
+            a = j->gameObject()->getComponent<Rigidbody>();
+            st->own = Ref<Rigidbody>(a);
+            st->ownSeen = bodiesChanged;
+        }
         Rigidbody* b = j->connectedBody.get();
         b2Body* ba = a && a->state() ? a->state()->body : nullptr;
         b2Body* bb = b && b->state() ? b->state()->body : nullptr;

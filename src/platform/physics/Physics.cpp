@@ -282,6 +282,7 @@ void Physics::Impl::addBody(Rigidbody& rb) {
     st->seenStamp = placementStamp(t);
     st->index = bodies.size();
     bodies.push_back(&rb);
+    ++bodiesChanged;
     applyMass(rb);
     // Colliders of this object now ride on the body.
     for (Collider* c : rb.gameObject()->getComponents<Collider>())
@@ -309,6 +310,7 @@ void Physics::Impl::removeBody(Rigidbody& rb) {
     bodies[st->index] = bodies.back();
     PhysicsAccess::state(*bodies[st->index])->index = st->index;
     bodies.pop_back();
+    ++bodiesChanged;
     delete st;
     st = nullptr;
 }
@@ -473,12 +475,15 @@ void Physics::Impl::rebuild(Collider& c, Rigidbody* host, Vec3 pos, Quat rot, Ve
     if (!body) {
         b2BodyDef def;
         // A trigger with no rigid body of its own is a body held in place that reports
-        // kinematic bodies too; Box2D lets only dynamic bodies touch a sensor.
+        // kinematic bodies too; Box2D lets only dynamic bodies touch a sensor. It sleeps:
+        // Box2D still finds and updates its contacts with every awake body, and a sleeping
+        // body costs the step no island; it wakes for the step after it is moved.
         def.type = c.isTrigger() ? b2_dynamicBody : b2_staticBody;
         def.position = origin;
         def.gravityScale = 0;
         def.fixedRotation = true;
         def.allowSleep = false;
+        def.awake = !c.isTrigger();
         st->ownBody = world.CreateBody(&def);
         body = st->ownBody;
     }
@@ -540,10 +545,15 @@ void Physics::Impl::syncColliders() {
         st->seenStamp = stamp;
         if (placed && !st->dirty && st->builtHost == host && st->builtParams == st->paramsVersion &&
             st->builtLayer == c->gameObject()->layer() && st->builtTrigger == c->isTrigger()) {
+            // A trigger's body sleeps where it was put (a move wakes it for one step). Putting
+            // it there again every step also has Box2D look for new pairs at the start of the
+            // step, which pairs made since (a body moved to another depth, a body turned
+            // kinematic) count on to touch within that step.
             if (st->ownBody && st->ownBody->GetType() == b2_dynamicBody) {
                 st->ownBody->SetLinearVelocity({0, 0});
                 st->ownBody->SetAngularVelocity(0);
                 st->ownBody->SetTransform(toB2(st->builtPosition), 0);
+                st->ownBody->SetAwake(false);
             }
             continue;
         }

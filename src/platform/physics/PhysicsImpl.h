@@ -56,6 +56,10 @@ struct DistanceJoint::JointState {
     b2Body* bodyA = nullptr;
     b2Body* bodyB = nullptr;
     size_t index = 0;  // in Impl::joints
+    // Its object's rigid body as last looked up, good while no body came or went
+    // (Impl::bodiesChanged) and it still exists.
+    Ref<Rigidbody> own;
+    uint64_t ownSeen = ~0ull;
 };
 
 // Gives the physics implementation access to the components' private fields.
@@ -77,8 +81,9 @@ struct Physics::Impl : public b2ContactListener,
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
     std::vector<DistanceJoint*> joints;
-    int muted = 0;    // changes the runtime makes itself send no events
-    int holding = 0;  // fixtures the runtime rebuilds: the pairs they were in carry on
+    uint64_t bodiesChanged = 0;  // counts bodies added and removed
+    int muted = 0;               // changes the runtime makes itself send no events
+    int holding = 0;             // fixtures the runtime rebuilds: the pairs they were in carry on
 
     struct PairEvent {
         Ref<Collider> trigger, other;
