@@ -143,11 +143,11 @@ std::string BalanceReport::csv() const {
         }
         out += "," + std::to_string(money) + "," + std::to_string(earned);
         for (const char* button : {"ball", "merge", "rope"})
-            out += "," + std::to_string(purchasesOf(rec, button, true)) + "," +
+            out += ',' + std::to_string(purchasesOf(rec, button, true)) + ',' +
                    std::to_string(purchasesOf(rec, button, false));
         for (const char* key : {"merges", "videosWatched", "videosUnfinished", "offersDeclined",
                                 "interstitials", "highestBall"})
-            out += "," + std::to_string(intOf(rec, key));
+            out += ',' + std::to_string(intOf(rec, key));
         out += "\n";
     }
     return out;

@@ -30,7 +30,10 @@ std::string shellQuoted(const std::string& word) {
 
 std::string shellLine(const std::vector<std::string>& words) {
     std::string line;
-    for (const std::string& w : words) line += (line.empty() ? "" : " ") + shellQuoted(w);
+    for (const std::string& w : words) {
+        if (!line.empty()) line += ' ';
+        line += shellQuoted(w);
+    }
     return line;
 }
 
@@ -64,8 +67,8 @@ JobList::JobList(const BalanceOptions& options) : options_(options) {
                     job.configuration = c;
                     job.strategy = strategy;
                     job.run = run;
-                    std::string span = "L" + twoDigits(levels.front());
-                    if (levels.size() > 1) span += "-" + twoDigits(levels.back());
+                    std::string span = 'L' + twoDigits(levels.front());
+                    if (levels.size() > 1) span += '-' + twoDigits(levels.back());
                     job.levels = std::move(levels);
                     job.key =
                         config.name + "." + strategy + "." + span + ".r" + std::to_string(run);
