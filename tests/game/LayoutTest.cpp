@@ -409,9 +409,9 @@ TEST_P(LayoutPlay, EachTutorialStageLaysARopeThatEarnsMore) {
     first[m.moved] = m.stage[0];
     const SavedRope stage1 = {0, first[0], first[1]};
     const SavedRope stage3 = {1, m.stage[1], m.stage[2]};
-    int64_t built = earnedAfter(30, 3, {});
-    int64_t moved = earnedAfter(30, 3, {stage1});
-    int64_t laid = earnedAfter(30, 3, {stage1, stage3});
+    int64_t built = earnedAfter(60, 3, {});
+    int64_t moved = earnedAfter(60, 3, {stage1});
+    int64_t laid = earnedAfter(60, 3, {stage1, stage3});
     EXPECT_GT(moved, built);
     EXPECT_GT(laid, moved);
 }

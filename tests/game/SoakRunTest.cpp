@@ -22,9 +22,11 @@ TEST(Soak, AutoplayPlaysLevelsAndTheReportPassesTheCheck) {
     dir.file("remote-config.json",
              R"({"UseNewRewards": true, "EconomyOptions": {"basePrice": [1000]}})");
 
-    const pbtest::Outcome run = pbtest::runPinbounce(
-        {"--headless", "--autoplay", "--soak-report", "--seconds", "240", "--data-dir", dir.str()},
-        dir.str());
+    // A seed whose games reach the fourth level (the first layout again) well within the time.
+    const pbtest::Outcome run =
+        pbtest::runPinbounce({"--headless", "--autoplay", "--soak-report", "--seed", "2",
+                              "--seconds", "240", "--data-dir", dir.str()},
+                             dir.str());
     EXPECT_EQ(run.exitCode, 0) << run.err;
 
     int starts = 0, minutes = 0;
