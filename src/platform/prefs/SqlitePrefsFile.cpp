@@ -93,7 +93,7 @@ std::string moveAside(const std::string& path, std::string& error) {
     std::string target;
     for (int n = 0; n < kMaxAttempts && target.empty(); ++n) {
         std::string candidate = path + ".corrupt";
-        if (n > 0) candidate += "." + std::to_string(n);
+        if (n > 0) candidate += '.' + std::to_string(n);
         bool free = !occupied(candidate);
         for (const char* suffix : kCompanions) free = free && !occupied(candidate + suffix);
         if (free) target = std::move(candidate);
