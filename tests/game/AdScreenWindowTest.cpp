@@ -64,7 +64,8 @@ TEST(AdScreenWindow, ClosingTheRewardedVideoSkipsIt) {
     };
 
     std::string window;
-    auto deadline = Clock::now() + std::chrono::seconds(20);
+    // A loaded two-core machine can take half a minute to bring up Mesa and the first frame.
+    auto deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline && window.empty()) window = findWindow();
     ASSERT_FALSE(window.empty()) << "the game window did not appear";
 

@@ -74,7 +74,8 @@ TEST(Window, DraggingTheDeliveredRopeOntoPinsSavesIt) {
     pbtest::StoppedAtExit gameStopped(game);
 
     std::string window;
-    auto deadline = Clock::now() + std::chrono::seconds(20);
+    // A loaded two-core machine can take half a minute to bring up Mesa and the first frame.
+    auto deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline && window.empty()) {
         window = output(displayEnv +
                         " xdotool search --onlyvisible --name Pinbounce 2>/dev/null | tail -n 1");
