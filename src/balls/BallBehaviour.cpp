@@ -72,9 +72,7 @@ void BallBehaviour::OnCollisionEnter(const pb::Collision& collision) {
     // Never downward off a contact, always at `force`.
     pb::Vec3 out;
     if (body) {
-        const pb::Vec3 v = body->velocity();
-        const pb::Vec3 w = v + pb::Vec3::up() * std::fabs(v.y);
-        out = w.normalized() * force;
+        out = bounceDirection(body->velocity()).normalized() * force;
         body->setVelocity(out);
     }
 

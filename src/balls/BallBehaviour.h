@@ -3,6 +3,8 @@
 // life of rainbow balls.
 #pragma once
 
+#include <cmath>
+
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,11 @@ public:
     bool isRainbow = false;
 
     static constexpr float kScale = 0.35f;
+
+    // The bounce rule's direction off a contact for a ball moving at `v`: its vertical part
+    // doubled when upward, dropped when downward, so never downward (zero for a ball moving
+    // straight down). The ball leaves along it at `force`.
+    static pb::Vec3 bounceDirection(pb::Vec3 v) { return v + pb::Vec3::up() * std::fabs(v.y); }
 
     void Start() override;
     void Update() override;

@@ -105,7 +105,8 @@ int bounceHits(pb::Vec3 p, pb::Vec3 v, pb::Vec3 g, float speed,
             if (into >= 0 || static_cast<int>(r) == last) continue;
             // The rope's own bounce, then the ball's rule: never downward, always at its speed.
             const pb::Vec3 after = v - n * ((1 + kRopeBounce) * into);
-            pb::Vec3 out{after.x, after.y + std::fabs(after.y), 0};
+            pb::Vec3 out = BallBehaviour::bounceDirection(after);
+            out.z = 0;
             if (planeDot(out, out) < 1e-8f) out = n;
             v = out.normalized() * speed;
             ++hits;
