@@ -12,6 +12,7 @@
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
 #include "flow/SceneManagement.h"
+#include "flow/Settings.h"
 #include "offers/AdManager.h"
 #include "offers/PopUpManager.h"
 #include "offers/TimerUI.h"
@@ -226,8 +227,11 @@ void IncrementalManager::Wipe(pb::PreferenceStore& prefs, int32_t next, int32_t 
     const std::string version = prefs.getString(keys::kAnalyticsVersion, "");
     const int32_t tutorialFlag = prefs.getInt(keys::kTutorial, 0);
     const int32_t held = prefs.getInt(keys::kMoney, 0);
+    pb::PreferenceStore settings;  // in memory: the settings keys that were present
+    Settings::copyPresent(prefs, settings);
 
     prefs.deleteAll();
+    Settings::copyPresent(settings, prefs);
     prefs.setString(keys::kAnalyticsVersion, version);
     prefs.setInt(keys::kTutorial, tutorialFlag);
     prefs.setInt(keys::kSceneSaved, next);

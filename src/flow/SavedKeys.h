@@ -30,6 +30,11 @@ inline constexpr const char* kPopUpBallClonerRope = "popUpBallClonerRope";
 inline constexpr const char* kPopUpDoubleIncome = "popUpDoubleIncome";
 inline constexpr const char* kPopUpInfiniteLoop = "popUpInfiniteLoop";
 inline constexpr const char* kPopUpRainbowBalls = "popUpRainbowBalls";
+// The player's settings: kept through the wipe at level completion, when present.
+inline constexpr const char* kSoundOn = "SettingsSound";
+inline constexpr const char* kMusicOn = "SettingsMusic";
+inline constexpr const char* kVibrationOn = "SettingsVibration";
+inline constexpr const char* kLanguage = "SettingsLanguage";
 
 // "Lvl" + n + "BallCount", n from 1 to 10.
 const std::string& ballCount(int level);

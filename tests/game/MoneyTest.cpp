@@ -291,6 +291,24 @@ TEST(Money, CompletionWipesTheStoreForTheNextLevel) {
     }
 }
 
+// The player's settings outlive the wipe: the keys that were present come back with their
+// values, and absent ones stay absent.
+TEST(Money, TheWipeKeepsThePlayersSettings) {
+    Shop s;
+    auto& prefs = pb::prefs();
+    prefs.setString(keys::kTotalMoneyText, "7999");
+    prefs.setInt(keys::kSoundOn, 0);
+    prefs.setString(keys::kLanguage, "en");
+    s.start();
+    s.m().GetMoney(1);
+    EXPECT_EQ(prefs.size(), 8u);
+    EXPECT_EQ(prefs.getInt(keys::kSoundOn, -1), 0);
+    EXPECT_EQ(prefs.getString(keys::kLanguage), "en");
+    EXPECT_FALSE(prefs.hasKey(keys::kMusicOn));
+    EXPECT_FALSE(prefs.hasKey(keys::kVibrationOn));
+    EXPECT_EQ(prefs.getInt(keys::kSceneSaved), 2);
+}
+
 TEST(Money, CompletingLevelTwelveSeedsALevelTenBall) {
     Shop s;
     pb::prefs().setString(keys::kTotalMoneyText, "2621439999");
