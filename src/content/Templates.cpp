@@ -98,7 +98,7 @@ pb::GameObject* buildBall(pb::GameObject* earnIndicator, pb::GameObject* splash)
     trail->setTime(0.25f);
     trail->setWidth(0.22f);
     auto* ball = root->addComponent<BallBehaviour>();
-    ball->force = 7.0f;
+    ball->force = 7.05f;
     ball->levelMaterials = materials;
     ball->rainbowMaterial = palette::rainbowBall();
     ball->earnIndicator = earnIndicator;
