@@ -23,6 +23,7 @@ using nlohmann::json;
 using pbtest::Outcome;
 using pbtest::runPinbounce;
 using pbtest::TempDir;
+namespace fs = std::filesystem;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -196,6 +197,27 @@ TEST_F(BalanceOfAStuckLevel, DrawsEveryChartAsPngAndSvg) {
     const json figures = readJson(out("charts.json"));
     ASSERT_EQ(figures["timeToComplete"].size(), 1u) << figures.dump();
     EXPECT_EQ(figures["timeToComplete"][0]["stuck"], true);
+}
+
+// The time chart's bar is the median of the runs, the summary's figure: one slow run of
+// three does not lift it.
+TEST(Balance, TheTimeBarIsTheMedianOfTheRuns) {
+    TempDir dir;
+    const fs::path out = fs::path(dir / "collected");
+    const std::vector<std::pair<const char*, int>> runs = {{"r1", 60}, {"r2", 600}, {"r3", 120}};
+    for (const auto& [run, seconds] : runs) {
+        const fs::path folder = out / "records" / ("default.greedy.L01." + std::string(run));
+        fs::create_directories(folder);
+        std::ofstream(folder / "level-01.json") << "{\"seconds\": " << seconds << "}";
+    }
+    const std::vector<std::string> args = {"balance", "--levels",   "1",         "--runs",    "3",
+                                           "--out",   out.string(), "--collect", out.string()};
+    const Outcome collected = runPinbounce(args, dir.str());
+    ASSERT_EQ(collected.exitCode, 0) << collected.err;
+    const json figures = readJson(out / "charts.json");
+    ASSERT_EQ(figures["timeToComplete"].size(), 1u) << figures.dump();
+    EXPECT_EQ(figures["timeToComplete"][0]["minutes"], 2.0);
+    EXPECT_EQ(figures["timeToComplete"][0]["stuck"], false);
 }
 
 TEST(Balance, TheSummarySetsNoAdsAgainstGreedyPerLevel) {

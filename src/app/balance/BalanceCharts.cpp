@@ -9,6 +9,7 @@
 
 #include <plstream.h>
 
+#include "app/balance/BalanceSummary.h"
 #include "pb/core/Log.h"
 
 namespace app::balance {
@@ -18,6 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 1200, kHeight = 800;
+
+// The runs drawn in the panels of lines: more hide one another, and PLplot's software dashes
+// make an SVG of twenty runs' purchases megabytes long.
+constexpr int kSeriesRuns = 6;
 
 // Colours of the groups (map 0 entries 2 on), and the page's ink.
 constexpr int kGroupColours[][3] = {{31, 119, 180}, {255, 127, 14},  {44, 160, 44},
@@ -67,18 +72,20 @@ BalanceCharts::BalanceCharts(const BalanceOptions& options, const BalanceReport&
     }
     for (int level = options.firstLevel; level <= options.lastLevel; ++level)
         for (const std::string& group : groups_) {
-            double total = 0;
-            int runs = 0;
-            bool stuck = false;
+            // The median, as in the summary: one slow run does not lift the bar.
+            std::vector<double> seconds;
+            int stuckRuns = 0;
             for (const LevelResult& r : report.results()) {
                 if (r.level != level || groupOf(r) != group) continue;
-                if (r.status != "complete") stuck = true;
-                total += r.status == "complete" ? r.seconds : options.stuckAfter;
-                ++runs;
+                const bool complete = r.status == "complete";
+                if (!complete) ++stuckRuns;
+                seconds.push_back(complete ? r.seconds : options.stuckAfter);
             }
-            if (runs == 0) continue;
-            bars_.push_back(
-                Bar{level, group, stuck ? options.stuckAfter / 60 : total / runs / 60, stuck});
+            if (seconds.empty()) continue;
+            const bool stuck = 2 * stuckRuns >= static_cast<int>(seconds.size());
+            bars_.push_back(Bar{level, group,
+                                stuck ? options.stuckAfter / 60 : median(std::move(seconds)) / 60,
+                                stuck});
         }
 }
 
@@ -159,7 +166,7 @@ void BalanceCharts::drawSeries(const std::string& device, const std::string& fil
         std::vector<Line> lines;
         double right = 1, top = 1;
         for (const LevelResult& r : report_.results()) {
-            if (r.level != level || !r.record.is_object()) continue;
+            if (r.level != level || !r.record.is_object() || r.run > kSeriesRuns) continue;
             const size_t g = static_cast<size_t>(
                 std::find(groups_.begin(), groups_.end(), groupOf(r)) - groups_.begin());
             if (!purchases) {

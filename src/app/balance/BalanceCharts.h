@@ -1,11 +1,11 @@
 // The report's charts, drawn with PLplot, each as PNG (pngcairo) and SVG (svg):
 //   time-to-complete: the game minutes to complete each level, a bar per strategy (with
-//     --compare, per configuration), the mean of the runs; a level stuck in any run stands at
-//     the limit, hatched grey and marked "stuck";
-//   earned: the level's earned total over game time, a panel per level, a line per run coloured
-//     by strategy (or configuration);
-//   purchases: the shop's purchases so far over game time, a panel per level, the ball button
-//     solid, the merge button dashed, the rope button dotted.
+//     --compare, per configuration), the median of the runs (stuck ones at the limit); a level
+//     stuck in half its runs or more stands at the limit, hatched grey and marked "stuck";
+//   earned: the level's earned total over game time, a panel per level, a line per run (the
+//     first six runs) coloured by strategy (or configuration);
+//   purchases: the shop's purchases so far over game time (the first six runs), a panel per
+//     level, the ball button solid, the merge button dashed, the rope button dotted.
 // The figures behind them go to charts.json.
 #pragma once
 
@@ -31,7 +31,7 @@ private:
     struct Bar {
         int level;
         std::string group;
-        double minutes;  // mean; the limit when stuck
+        double minutes;  // median; the limit when stuck
         bool stuck;
     };
 

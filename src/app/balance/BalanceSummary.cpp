@@ -1,6 +1,7 @@
 #include "app/balance/BalanceSummary.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,12 +21,6 @@ struct Cell {
     int missing = 0;
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 std::string minutes(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", seconds / 60);
@@ -43,6 +38,13 @@ std::string cellText(const Cell& cell) {
 }
 
 }  // namespace
+
+double median(std::vector<double> v) {
+    assert(!v.empty());
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 std::string BalanceSummary::markdown() const {
     // Columns in the order they first appear (the results are sorted by job key).

@@ -5,10 +5,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/balance/BalanceReport.h"
 
 namespace app::balance {
+
+// The middle value (the mean of the two middle ones for an even count); `v` not empty.
+double median(std::vector<double> v);
 
 class BalanceSummary {
 public:
