@@ -254,7 +254,8 @@ pb::Routine IncrementalManager::DoubleIncome(float doubleTime) {
     pb::Ref<IncrementalManager> self(this);
     isDoubleIncome = true;
     if (const ReferansHolder* registry = ReferansHolder::instance.get())
-        if (TimerUI* timer = registry->timerUI.get()) timer->SetTimer(doubleTime);
+        if (TimerUI* timer = registry->timerUI.get())
+            timer->SetTimer(doubleTime, AdManager::RewardType::doubleIncome);
     co_await pb::WaitSeconds{doubleTime};
     if (IncrementalManager* me = self.get()) me->isDoubleIncome = false;
 }
