@@ -330,8 +330,8 @@ void buildPlayScene() {
 
     auto* menu = object("Menu");
     auto* menuCanvas = ui::canvas("MenuCanvas", kMenuOrder, menu->transform());
-    panel("WinUI", menuCanvas->transform(), "太棒了!", "NextLevelButton", "下一关", scenes,
-          &SceneManagement::LoadNextScene, true);
+    buildWinSummary(panel("WinUI", menuCanvas->transform(), "太棒了!", "NextLevelButton", "下一关",
+                          scenes, &SceneManagement::LoadNextScene, true));
     panel("LoseUI", menuCanvas->transform(), "再试一次", "RestartButton", "重新开始", scenes,
           &SceneManagement::RestartScene, false);
 
