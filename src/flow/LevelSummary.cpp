@@ -23,8 +23,8 @@ struct SummaryText {
 constexpr SummaryText kEarned{"本关收入", "Earned"};
 constexpr SummaryText kBestBall{"最佳球", "Best ball"};
 constexpr SummaryText kTime{"用时", "Time"};
-constexpr SummaryText kBallLevelAfter{" 级", ""};  // after the level: "7 级"
-constexpr SummaryText kBallLevelBefore{"", "Level "};
+// The best ball's level stands where "{}" is: "7 级", "Level 7".
+constexpr SummaryText kBallLevel{"{} 级", "Level {}"};
 constexpr const char* kNoBall = "-";
 
 const char* shown(const SummaryText& text) {
@@ -60,10 +60,12 @@ void LevelSummary::OnEnable() {
 
     const BallThrower* thrower = registry ? registry->ballThrower.get() : nullptr;
     const int best = thrower ? thrower->FindMaxBallIdex() : 0;
-    write(bestBall, kBestBall,
-          best > 0
-              ? std::string(shown(kBallLevelBefore)) + std::to_string(best) + shown(kBallLevelAfter)
-              : kNoBall);
+    std::string level = kNoBall;
+    if (best > 0) {
+        level = shown(kBallLevel);
+        level.replace(level.find("{}"), 2, std::to_string(best));
+    }
+    write(bestBall, kBestBall, level);
     if (pb::Image* picture = bestBallPicture.get()) {
         picture->gameObject()->setActive(best > 0);
         if (best > 0 && best <= static_cast<int>(ballColors.size()))
