@@ -451,10 +451,10 @@ int boostBallCount(int requested, const char* what) {
     return requested;
 }
 
-void showBoostTimer(float seconds) {
+void showBoostTimer(float seconds, AdManager::RewardType boost) {
     ReferansHolder* registry = ReferansHolder::instance.get();
     if (TimerUI* timer = registry ? registry->timerUI.get() : nullptr)
-        timer->SetTimer(seconds);
+        timer->SetTimer(seconds, boost);
     else
         pb::log::warn("BallThrower: no boost timer in the scene; the countdown is not shown");
 }
@@ -602,7 +602,7 @@ void BallThrower::SendToLoop(pb::GameObject* ball) {
 }
 
 pb::Routine BallThrower::TurnOffInfinteLoop() {
-    showBoostTimer(infiniteLoopTime);
+    showBoostTimer(infiniteLoopTime, AdManager::RewardType::infiniteLoop);
     co_await pb::WaitSeconds{infiniteLoopTime};
 
     isInfiniteLoop = false;
@@ -643,5 +643,5 @@ void BallThrower::CreateRainbowBall() {
         }
         ball->setActive(false);
     }
-    showBoostTimer(rainbowBallTime);
+    showBoostTimer(rainbowBallTime, AdManager::RewardType::rainbowBalls);
 }

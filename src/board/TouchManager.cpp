@@ -8,11 +8,11 @@
 #include "board/Rope.h"
 #include "flow/GameManager.h"
 #include "flow/ReferansHolder.h"
+#include "flow/Vibration.h"
 #include "pb/core/Engine.h"
 #include "pb/input/Input.h"
 #include "pb/physics/Physics.h"
 #include "pb/render/Camera.h"
-#include "pb/services/Services.h"
 #include "pb/ui/EventSystem.h"
 #include "tutorial/TutorialManager.h"
 
@@ -90,7 +90,7 @@ void TouchManager::HoldHandle() {
     Handle* handle = handleObject->getComponent<Handle>();
     if (!rope || !handle) return;  // something else on the handle layer
 
-    pb::haptics().lightImpact();
+    Vibration::LightPulse();
     currentHandle = handleObject;
     currentRope = rope;
     currentHandlePos = handleObject->transform()->position();
@@ -108,7 +108,7 @@ void TouchManager::Drag() {
     if (hitObject->compareTag("Pin")) {
         if (!dragVibration) {
             dragVibration = true;
-            pb::haptics().lightImpact();
+            Vibration::LightPulse();
         }
         moveOnBoard(handle, hitObject->transform()->position());
     } else if (hitObject->compareTag("Ground")) {
@@ -126,7 +126,7 @@ void TouchManager::ReleaseHandle() {
         return;
     }
     Handle* handle = handleObject->getComponent<Handle>();
-    pb::haptics().lightImpact();
+    Vibration::LightPulse();
     bool hadSetHandle = rope->FirstSetCeck();
 
     auto hit = castFromPointer(pinLayer);

@@ -164,16 +164,21 @@ Hud buildHud(pb::Transform* canvas, IncrementalManager* money) {
         ui::rect("MoneyText", moneyPanel->transform(), {0.5f, 0.5f}, {50, 0}, {260, 80});
     ui::text(moneyText, "500", 52, pb::Color::white(), pb::HAlign::Left);
 
-    // The boost countdown, right under the stage bar; hidden until a boost runs.
-    auto* timer = ui::rect("BoostTimer", canvas, {1, 1}, {-110, -260}, {150, 150});
-    auto* timerBack = ui::image(timer, "timer_ring", {0.1f, 0.1f, 0.25f, 0.5f}, false);
-    (void)timerBack;
-    auto* fill = ui::rect("Fill", timer->transform(), {0.5f, 0.5f}, {0, 0}, {140, 140});
+    // The boost countdown, right under the stage bar: the running boost's picture beside the
+    // ring of its seconds; hidden until a boost runs.
+    auto* timer = ui::rect("BoostTimer", canvas, {1, 1}, {-170, -260}, {270, 150});
+    ui::image(timer, "pill", {0.1f, 0.1f, 0.25f, 0.4f}, false);
+    auto* picture = ui::rect("Picture", timer->transform(), {0, 0.5f}, {62, 0}, {112, 112});
+    auto* pictureImage = ui::image(picture, "offer_doubleIncome", pb::Color::white(), false);
+    auto* ring = ui::rect("Ring", timer->transform(), {1, 0.5f}, {-75, 0}, {150, 150});
+    ui::image(ring, "timer_ring", {0.1f, 0.1f, 0.25f, 0.5f}, false);
+    auto* fill = ui::rect("Fill", ring->transform(), {0.5f, 0.5f}, {0, 0}, {140, 140});
     auto* fillImage = ui::image(fill, "timer_fill", {0.4f, 1, 0.6f, 1}, false);
     fillImage->setFillMethod(pb::FillMethod::Radial360);
-    auto* seconds = ui::rect("Seconds", timer->transform(), {0.5f, 0.5f}, {0, 0}, {140, 80});
+    auto* seconds = ui::rect("Seconds", ring->transform(), {0.5f, 0.5f}, {0, 0}, {140, 80});
     auto* timerUi = timer->addComponent<TimerUI>();
     timerUi->myImage = fillImage;
+    timerUi->myPicture = pictureImage;
     timerUi->myText = ui::text(seconds, "0", 48, pb::Color::white());
     timer->setActive(false);
 
@@ -325,8 +330,8 @@ void buildPlayScene() {
 
     auto* menu = object("Menu");
     auto* menuCanvas = ui::canvas("MenuCanvas", kMenuOrder, menu->transform());
-    panel("WinUI", menuCanvas->transform(), "太棒了!", "NextLevelButton", "下一关", scenes,
-          &SceneManagement::LoadNextScene, true);
+    buildWinSummary(panel("WinUI", menuCanvas->transform(), "太棒了!", "NextLevelButton", "下一关",
+                          scenes, &SceneManagement::LoadNextScene, true));
     panel("LoseUI", menuCanvas->transform(), "再试一次", "RestartButton", "重新开始", scenes,
           &SceneManagement::RestartScene, false);
 

@@ -38,5 +38,7 @@ void buildTutorial(const PlaySceneContext& scene);
 void buildOffers(const PlaySceneContext& scene);
 void buildGifts(const PlaySceneContext& scene);
 void buildEffects(const PlaySceneContext& scene);
+// The summary of the level on the win panel's card.
+void buildWinSummary(pb::GameObject* winPanel);
 
 }  // namespace content

@@ -13,6 +13,7 @@
 #include "flow/SavedKeys.h"
 #include "flow/SceneManagement.h"
 #include "flow/Settings.h"
+#include "flow/Vibration.h"
 #include "offers/AdManager.h"
 #include "offers/PopUpManager.h"
 #include "offers/TimerUI.h"
@@ -253,7 +254,8 @@ pb::Routine IncrementalManager::DoubleIncome(float doubleTime) {
     pb::Ref<IncrementalManager> self(this);
     isDoubleIncome = true;
     if (const ReferansHolder* registry = ReferansHolder::instance.get())
-        if (TimerUI* timer = registry->timerUI.get()) timer->SetTimer(doubleTime);
+        if (TimerUI* timer = registry->timerUI.get())
+            timer->SetTimer(doubleTime, AdManager::RewardType::doubleIncome);
     co_await pb::WaitSeconds{doubleTime};
     if (IncrementalManager* me = self.get()) me->isDoubleIncome = false;
 }
@@ -375,7 +377,7 @@ void IncrementalManager::NewBallBtn() {
         askForRewardedVideo(AdManager::RewardType::incrementelNewBall);
         return;
     }
-    pb::haptics().lightImpact();
+    Vibration::LightPulse();
     if (tutorialRuns() && !tutorialTargets(1)) return;
     PayAndShow(neededNewBallPrice);
     newBallLevel = countUp(newBallLevel);
@@ -391,7 +393,7 @@ void IncrementalManager::NewBallBtn() {
 void IncrementalManager::MergeBallBtn() {
     BallThrower* balls = thrower();
     if (!balls || !balls->MergeCheck()) return;
-    pb::haptics().lightImpact();
+    Vibration::LightPulse();
     CalculatePrice(neededMergeBallPrice, baseMergeBallPrice, mergeBallLevel, mergeBallPriceText,
                    mbFreeImage);
     if (money < neededMergeBallPrice) {
@@ -417,7 +419,7 @@ void IncrementalManager::NewRopeBtn() {
         askForRewardedVideo(AdManager::RewardType::incrementalNewRope);
         return;
     }
-    pb::haptics().lightImpact();
+    Vibration::LightPulse();
     if (tutorialRuns()) {
         if (!tutorialTargets(3)) return;
         tutorial()->IncreaseStage();
@@ -431,7 +433,7 @@ void IncrementalManager::NewRopeBtn() {
 }
 
 void IncrementalManager::NewBallBtnFree() {
-    pb::haptics().lightImpact();
+    Vibration::LightPulse();
     newBallLevel = countUp(newBallLevel);
     pb::prefs().setInt(keys::kNewBallLevel, newBallLevel);
     if (BallThrower* balls = thrower()) balls->CreateBall(1, levelCappedAtTen());
@@ -442,7 +444,7 @@ void IncrementalManager::NewBallBtnFree() {
 void IncrementalManager::MergeBallBtnFree() {
     BallThrower* balls = thrower();
     if (!balls || !balls->MergeCheck()) return;
-    pb::haptics().lightImpact();
+    Vibration::LightPulse();
     mergeBallLevel = countUp(mergeBallLevel);
     pb::prefs().setInt(keys::kMergeBallLevel, mergeBallLevel);
     balls->MergeBall();
@@ -451,7 +453,7 @@ void IncrementalManager::MergeBallBtnFree() {
 }
 
 void IncrementalManager::NewRopeBtnFree() {
-    pb::haptics().lightImpact();
+    Vibration::LightPulse();
     newRopeLevel = countUp(newRopeLevel);
     pb::prefs().setInt(keys::kNewRopeLevel, newRopeLevel);
     if (BallThrower* balls = thrower()) balls->ropeCount = countUp(balls->ropeCount);

@@ -14,6 +14,7 @@ constexpr int kTargetFrameRate = 300;
 
 void GameManager::Awake() {
     if (!instance.get()) instance = this;
+    levelStartTime = pb::engine().time().time();
 }
 
 void GameManager::Start() {

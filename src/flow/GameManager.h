@@ -11,6 +11,7 @@ public:
     static inline pb::Ref<GameManager> instance;
     bool levelEnd = false;
     bool isTutorial = false;
+    double levelStartTime = 0;  // game time at the play scene's creation (the win panel's time)
 
     void Awake() override;
     void Start() override;

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "offers/RewardFacts.h"
 #include "pb/core/Engine.h"
+#include "pb/core/Log.h"
 #include "pb/ui/Image.h"
 #include "pb/ui/Text.h"
 
@@ -17,6 +19,17 @@ void TimerUI::SetTimer(float time) {
     pb::RoutineHandle handle = startRoutine(StartTimer(time));
     // A countdown with no time left ended inside the call and leaves the handle empty.
     if (counting_) timerCorouine = handle;
+}
+
+void TimerUI::SetTimer(float time, AdManager::RewardType boost) {
+    const RewardFacts* facts = RewardFacts::of(boost);
+    if (facts && facts->pictureName) {
+        if (pb::Image* picture = myPicture.get()) picture->setSprite(facts->pictureName);
+    } else {
+        pb::log::warn("boost timer: no picture for reward " +
+                      std::to_string(static_cast<int>(boost)) + "; the picture is kept");
+    }
+    SetTimer(time);
 }
 
 pb::Routine TimerUI::StartTimer(float time) {

@@ -1,11 +1,17 @@
-// The boost countdown: what it shows frame by frame, when it hides, and a restart.
+// The boost countdown: what it shows frame by frame, when it hides, a restart, and in the play
+// scene the picture of the boost that runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "PlaySceneFixture.h"
 #include "flow/SavedKeys.h"
+#include "offers/AdManager.h"
+#include "offers/PopUpManager.h"
+#include "offers/RewardFacts.h"
 #include "offers/TimerUI.h"
 #include "pb/core/Engine.h"
 #include "pb/services/Services.h"
@@ -99,6 +105,78 @@ TEST(TimerUI, ANewBoostRestartsTheDisplay) {
     EXPECT_EQ(c.text->text(), "18");
     c.engine.runFor(18.5);
     EXPECT_FALSE(c.root->activeSelf());
+}
+
+using RT = AdManager::RewardType;
+
+// The play scene's countdown as a player sees it when a boost's video has been watched.
+class BoostTimerInPlay : public gametest::PlayScene {
+protected:
+    // Asks for a video of `type`; headless it ends, and grants, in the next frame.
+    void watch(RT type) {
+        AdManager* ads = AdManager::instance.get();
+        ASSERT_TRUE(ads);
+        ads->currentRewardType = type;
+        ads->RequestRewardedVideo();
+        engine->frame(kFrame);
+    }
+    pb::GameObject* timer() const { return engine->find("Canvas/BoostTimer"); }
+    std::string picture() const {
+        pb::GameObject* go = engine->find("Canvas/BoostTimer/Picture");
+        return go && go->getComponent<pb::Image>() ? go->getComponent<pb::Image>()->sprite()
+                                                   : "(no picture)";
+    }
+    std::string seconds() const {
+        pb::GameObject* go = engine->find("Canvas/BoostTimer/Ring/Seconds");
+        return go && go->getComponent<pb::Text>() ? go->getComponent<pb::Text>()->text() : "";
+    }
+    static std::string pictureOf(RT type) { return RewardFacts::of(type)->pictureName; }
+};
+
+struct TimedBoost {
+    const char* name;
+    RT type;
+};
+void PrintTo(const TimedBoost& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class EveryTimedBoost : public BoostTimerInPlay,
+                        public ::testing::WithParamInterface<TimedBoost> {};
+
+TEST_P(EveryTimedBoost, ShowsTheRewardsPictureBesideItsSeconds) {
+    ASSERT_TRUE(timer());
+    ASSERT_FALSE(timer()->activeSelf());
+    watch(GetParam().type);
+    ASSERT_TRUE(timer()->activeSelf());
+    EXPECT_EQ(picture(), pictureOf(GetParam().type));
+    EXPECT_EQ(seconds(), "30") << "the default duration of every timed boost";
+    // The pop-up shows the same picture for this reward.
+    std::string popUpSprite;
+    pb::Color tint;
+    ASSERT_TRUE(PopUpManager::instance.get()->offerPicture(GetParam().type, popUpSprite, tint));
+    EXPECT_EQ(picture(), popUpSprite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boosts, EveryTimedBoost,
+                         ::testing::Values(TimedBoost{"DoubleIncome", RT::doubleIncome},
+                                           TimedBoost{"InfiniteLoop", RT::infiniteLoop},
+                                           TimedBoost{"RainbowBalls", RT::rainbowBalls}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BoostTimerInPlay, TheNewestBoostTakesThePictureWithTheCountdown) {
+    watch(RT::rainbowBalls);
+    engine->runFor(18.5);
+    EXPECT_EQ(seconds(), "12");
+    EXPECT_EQ(picture(), pictureOf(RT::rainbowBalls));
+    watch(RT::doubleIncome);
+    EXPECT_EQ(seconds(), "30");
+    EXPECT_EQ(picture(), pictureOf(RT::doubleIncome));
+    // The key A starts a loop as its video would.
+    engine->input().keyDown(pb::Key::A);
+    engine->frame(kFrame);
+    EXPECT_EQ(picture(), pictureOf(RT::infiniteLoop));
+    EXPECT_EQ(seconds(), "30");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "pb/render/Renderer.h"
 #include "pb/services/Services.h"
 #include "pb/window/AdScreen.h"
+#include "platform/backends/sdl/SdlControllers.h"
 #include "platform/backends/sdl/SdlGlContext.h"
 #include "platform/window/FrameLimiter.h"
 
@@ -154,6 +155,10 @@ SdlWindow::SdlWindow(Engine& engine, WindowOptions options)
         [ad = adScreen_.get()](DrawList& list, TextCache& text) { ad->draw(list, text); });
     // Only the local advertisement service shows its advertisements in the window.
     if (auto* local = engine_.services().localAds()) local->setPresenter(adScreen_.get());
+    controllers_ = std::make_unique<SdlControllers>();
+    if (auto* haptics = dynamic_cast<LocalHaptics*>(engine_.services().haptics.get());
+        haptics && controllers_->started())
+        haptics->setRumble([controllers = controllers_.get()] { controllers->pulse(); });
 }
 
 void SdlWindow::startCpuRenderer() {
@@ -172,6 +177,10 @@ void SdlWindow::startCpuRenderer() {
 SdlWindow::~SdlWindow() {
     if (auto* local = engine_.services().localAds(); local && adScreen_)
         local->setPresenter(nullptr);
+    if (controllers_)
+        if (auto* haptics = dynamic_cast<LocalHaptics*>(engine_.services().haptics.get()))
+            haptics->setRumble({});
+    controllers_.reset();
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -193,6 +202,7 @@ void SdlWindow::resized() {
 }
 
 void SdlWindow::handle(const SDL_Event& e) {
+    if (controllers_ && controllers_->handle(e)) return;
     Input& in = engine_.input();
     // Pointer and keys reach the game through the advertisement screen.
     AdScreen& ads = *adScreen_;

@@ -1,6 +1,6 @@
 // The desktop's window, on SDL: its mouse, touch and keyboard events go to the engine's input,
-// and the picture is drawn through OpenGL ES 2 on an EGL context or through the processor's
-// rasteriser into an SDL renderer.
+// the haptic pulses rumble the game controllers attached (SdlControllers), and the picture is drawn
+// through OpenGL ES 2 on an EGL context or through the processor's rasteriser into an SDL renderer.
 #pragma once
 
 #include <chrono>
@@ -18,6 +18,7 @@ namespace pb {
 class AdScreen;
 class Engine;
 class Renderer;
+class SdlControllers;
 
 class SdlWindow final : public Window {
 public:
@@ -45,6 +46,7 @@ private:
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AdScreen> adScreen_;
+    std::unique_ptr<SdlControllers> controllers_;  // their rumble is the haptic pulse
     bool quit_ = false;
     bool minimised_ = false;
     bool focused_ = true;
