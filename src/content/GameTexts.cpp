@@ -41,7 +41,7 @@ constexpr std::array kTexts = {
     GameText{k::kAdNotReady, "Ad not ready!", "Ad not ready!"},
 
     GameText{k::kTutorialRope, "拖动绳子的一端到发光的钉子上",
-             "Drag a rope's end onto the glowing pin"},
+             "Drag a rope's end\nonto the glowing pin"},
     GameText{k::kTutorialBuyBalls, "买两个新球", "Buy two new balls"},
     GameText{k::kTutorialMerge, "你可以合并三个相同的球", "You can merge three equal balls"},
     GameText{k::kTutorialBuyRope, "买一条新绳子", "Buy a new rope"},
