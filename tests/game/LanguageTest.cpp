@@ -4,6 +4,8 @@
 // with the language.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,50 @@ TEST_F(Language, TheChoiceIsKeptThroughARestartAndTheWipe) {
     EXPECT_EQ(engine->texts().language(), Settings::kEnglish);
     EXPECT_EQ(caption(), "Level 2");
 }
+
+// A value the game did not write under a settings key reads as the setting's default, and the
+// texts stay in Chinese.
+struct OddSetting {
+    const char* name;
+    std::function<void(pb::PreferenceStore&, const char*)> put;
+};
+
+class OddSettings : public gametest::PlayScene, public ::testing::WithParamInterface<OddSetting> {
+protected:
+    void seed(pb::PreferenceStore& store) override {
+        PlayScene::seed(store);
+        for (const char* key :
+             {keys::kSoundOn, keys::kMusicOn, keys::kVibrationOn, keys::kLanguage})
+            GetParam().put(store, key);
+    }
+};
+
+TEST_P(OddSettings, ReadAsTheDefaults) {
+    EXPECT_TRUE(Settings::soundOn());
+    EXPECT_FALSE(Settings::musicOn());
+    EXPECT_TRUE(Settings::vibrationOn());
+    EXPECT_EQ(Settings::language(), Settings::kChinese);
+    EXPECT_EQ(engine->texts().language(), Settings::kChinese);
+    EXPECT_EQ(
+        engine->find("Canvas/StageBarBack/StageBar/Caption")->getComponent<pb::Text>()->text(),
+        "关卡 1");
+    engine->runFor(1);
+    EXPECT_EQ(engine->activeSceneName(), "Game");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OddSettings,
+    ::testing::Values(
+        OddSetting{"Seven", [](pb::PreferenceStore& s, const char* k) { s.setInt(k, 7); }},
+        OddSetting{"MinusOne", [](pb::PreferenceStore& s, const char* k) { s.setInt(k, -1); }},
+        OddSetting{"Huge", [](pb::PreferenceStore& s, const char* k) { s.setInt(k, INT32_MAX); }},
+        OddSetting{"Text", [](pb::PreferenceStore& s, const char* k) { s.setString(k, "on"); }},
+        OddSetting{"Empty", [](pb::PreferenceStore& s, const char* k) { s.setString(k, ""); }},
+        OddSetting{"UnknownLanguage",
+                   [](pb::PreferenceStore& s, const char* k) { s.setString(k, "fr"); }},
+        OddSetting{"Megabyte", [](pb::PreferenceStore& s,
+                                  const char* k) { s.setString(k, std::string(1 << 20, 'e')); }}),
+    [](const ::testing::TestParamInfo<OddSetting>& info) { return std::string(info.param.name); });
 
 // --- analytics ----------------------------------------------------------------------------
 
