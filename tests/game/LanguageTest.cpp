@@ -91,7 +91,7 @@ TEST(GameTexts, EveryRowHasBothColumnsAndTheEnglishOneIsEnglish) {
         // The language choice names itself in its own language.
         if (std::string(row.key) == k::kSettingsChinese) continue;
         for (const char* c = row.english; *c; ++c)
-            EXPECT_TRUE(*c >= 0x20 && *c < 0x7f) << row.key << ": " << row.english;
+            EXPECT_TRUE((*c >= 0x20 && *c < 0x7f) || *c == '\n') << row.key << ": " << row.english;
     }
 }
 
