@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PlaySceneFixture.h"
+#include "board/Pins.h"
 #include "board/Rope.h"
 #include "content/GameTexts.h"
 #include "flow/GameManager.h"
@@ -223,6 +224,51 @@ TEST_F(Language, WhileThePanelIsOpenPressesReachNeitherTheShopNorTheBoard) {
     click("SettingsCanvas/SettingsPanel/Card/CloseButton");
     click("Canvas/NewBallButton");
     EXPECT_LT(money()->money, moneyBefore) << "with the panel closed the shop sells again";
+}
+
+bool overlap(const pb::Rect& a, const pb::Rect& b) {
+    const pb::Rect both = a.intersection(b);
+    return both.width > 0 && both.height > 0;
+}
+
+// The cog stands clear of the play screen: of the top bar, the shop, the side offers and the
+// tutorial's text, and of every pin and handle of the first ten layouts.
+TEST_F(Language, TheCogStandsClearOfEverythingOnThePlayScreen) {
+    ASSERT_EQ(engine->screenWidth(), 1080);  // screen pixels are reference pixels
+    const auto rectAt = [&](const std::string& path) {
+        pb::GameObject* go = engine->find(path);
+        EXPECT_TRUE(go) << path;
+        return go ? go->getComponent<pb::RectTransform>()->worldRect() : pb::Rect{};
+    };
+    for (int level = 1; level <= 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        pb::prefs().setInt(keys::kSceneSaved, level);
+        engine->loadScene("Game");
+        engine->frames(2);
+        const pb::Rect cog = rectAt("Canvas/SettingsButton");
+        ASSERT_GT(cog.width, 0);
+        for (const char* other :
+             {"Canvas/LevelText", "Canvas/StageBarBack", "Canvas/MoneyPanel", "Canvas/BoostTimer",
+              "Canvas/ResetRopesButton", "Canvas/NewBallButton", "Canvas/MergeBallButton",
+              "Canvas/NewRopeButton", "TutorialCanvas/TutorialPanel/TextBox"})
+            EXPECT_FALSE(overlap(cog, rectAt(other))) << other;
+        for (const auto& slot : PopUpManager::instance.get()->sideLocs)
+            EXPECT_FALSE(overlap(
+                cog, slot.get()->gameObject()->getComponent<pb::RectTransform>()->worldRect()))
+                << "a side offer's slot";
+        const Pins* list = ReferansHolder::instance.get()->pins.get();
+        ASSERT_TRUE(list);
+        EXPECT_FALSE(list->pins.empty());
+        for (const auto& pin : list->pins)
+            EXPECT_FALSE(cog.contains(screenOf(pin.get()->transform()->position())))
+                << "a pin under the cog";
+        for (const auto& ref : thrower()->ropes) {
+            const Rope* rope = ref.get() ? ref.get()->getComponent<Rope>() : nullptr;
+            if (!rope) continue;
+            for (const auto& h : rope->handles)
+                EXPECT_FALSE(cog.contains(screenOf(h.get()->position()))) << "a handle";
+        }
+    }
 }
 
 TEST_F(Language, TheChoiceIsKeptThroughARestartAndTheWipe) {
