@@ -34,7 +34,7 @@ constexpr std::array kTexts = {
              "<bounce>Get Infinite Loop for {0} s!"},
     GameText{k::kRainbowBallsHeadline, "<bounce>Get Rainbow balls for {0} 秒!",
              "<bounce>Get Rainbow balls for {0} s!"},
-    GameText{k::kRainbowBallsDetail, "获得 {0} Premium Ball!", "Get {0} Premium Ball!"},
+    GameText{k::kRainbowBallsDetail, "获得 {0} Premium Ball!", "Get {0} Premium Balls!"},
     GameText{k::kDoubleIncomeBadge, "x2", "x2"},
     GameText{k::kWatchButton, "免费领取", "Get it free"},
     GameText{k::kDeclineButton, "不用了,谢谢", "No, thanks"},
