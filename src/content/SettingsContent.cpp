@@ -15,7 +15,6 @@ namespace content {
 namespace {
 
 using pb::Color;
-using pb::Vec2;
 
 constexpr float kRowLabelSize = 54;
 constexpr float kButtonTextSize = 46;

@@ -4,8 +4,10 @@
 // with the language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "offers/PopUpManager.h"
 #include "offers/RewardFacts.h"
 #include "pb/prefs/PreferenceStore.h"
+#include "pb/services/Analytics.h"
 #include "pb/services/EventLog.h"
 #include "pb/ui/EventSystem.h"
 #include "pb/ui/Text.h"
@@ -347,9 +350,20 @@ void click(pb::Engine& engine, const std::string& path) {
     engine.frame(kFrame);
 }
 
+// A touch on the middle of the screen, over the tap-to-play overlay.
+void tap(pb::Engine& engine) {
+    const pb::Vec2 middle = pb::canvasToScreen({540, 960});
+    engine.input().pointerDown(middle);
+    engine.frame(kFrame);
+    engine.input().pointerUp(middle);
+    engine.frame(kFrame);
+}
+
 // A session played the same way in one language: an offer of every kind taken, a purchase,
-// the level completed, the next one started.
-std::vector<nlohmann::json> sessionEvents(const char* language) {
+// the level completed, the next one started. The events of each service in the order sent,
+// without their game time: the event analytics service's dependency check completes on a
+// thread of its own, in a frame of its choosing (that service's events are sorted).
+std::map<std::string, std::vector<nlohmann::json>> sessionEvents(const char* language) {
     pb::log::setLevel(pb::log::Level::Error);
     pb::Engine engine;
     content::registerAll(engine);
@@ -358,8 +372,10 @@ std::vector<nlohmann::json> sessionEvents(const char* language) {
     engine.loadScene(content::kBootScene);
     engine.frames(2);
     EXPECT_EQ(engine.texts().language(), language);
-    engine.input().keyDown(pb::Key::Space);  // past the tap-to-play overlay
-    engine.frame(kFrame);
+    // The collection is on before the session plays.
+    engine.services().eventAnalytics->waitForDependencyCheck();
+    engine.frames(2);
+    tap(engine);  // the first touch starts the level
     click(engine, "Canvas/NewBallButton");
     for (const RewardFacts& facts : RewardFacts::all()) {
         if (!facts.hasPopUp) continue;
@@ -372,22 +388,39 @@ std::vector<nlohmann::json> sessionEvents(const char* language) {
     GameManager::instance.get()->CompleteLevel();
     engine.runFor(2);
     engine.loadScene("Game");
+    engine.frames(2);
+    tap(engine);
     engine.runFor(2);
-    std::vector<nlohmann::json> events;
+    std::map<std::string, std::vector<nlohmann::json>> events;
     for (const pb::ServiceEvent& e : engine.services().events->allEvents()) {
         nlohmann::json j = e.toJson();
-        events.push_back(j);
+        j.erase("t");
+        events[e.service].push_back(j);
     }
+    // The service's start-up events follow the check's thread, in an order of its own.
+    auto& started = events["event-analytics"];
+    std::sort(started.begin(), started.end(),
+              [](const nlohmann::json& a, const nlohmann::json& b) { return a.dump() < b.dump(); });
     pb::log::setLevel(pb::log::Level::Info);
     return events;
 }
 
 TEST(LanguageAnalytics, EverythingSentIsTheSameInEnglishAsInChinese) {
-    const std::vector<nlohmann::json> chinese = sessionEvents(Settings::kChinese);
-    const std::vector<nlohmann::json> english = sessionEvents(Settings::kEnglish);
-    ASSERT_GT(chinese.size(), 10u);
-    ASSERT_EQ(chinese.size(), english.size());
-    for (size_t i = 0; i < chinese.size(); ++i) EXPECT_EQ(chinese[i], english[i]) << i;
+    const auto chinese = sessionEvents(Settings::kChinese);
+    const auto english = sessionEvents(Settings::kEnglish);
+    ASSERT_GE(chinese.count("level-analytics"), 1u);
+    ASSERT_GE(chinese.count("event-analytics"), 1u);
+    // The seven claims, the level's start and completion, the next level's start.
+    ASSERT_EQ(chinese.at("level-analytics").size(), 10u)
+        << ::testing::PrintToString(chinese.at("level-analytics"));
+    for (const auto& [service, sent] : chinese) {
+        ASSERT_EQ(english.count(service), 1u) << service;
+        const auto& other = english.at(service);
+        ASSERT_EQ(sent.size(), other.size()) << service;
+        for (size_t i = 0; i < sent.size(); ++i)
+            EXPECT_EQ(sent[i], other[i]) << service << " " << i;
+    }
+    EXPECT_EQ(chinese.size(), english.size());
 }
 
 }  // namespace
