@@ -145,6 +145,12 @@ const std::vector<OptionSpec>& optionTable() {
              o.showFps = true;
              return std::string();
          }},
+        {"--lang", "LANG", "the texts in zh (Chinese, the default) or en (English); kept", false,
+         [](Options& o, const std::string& v) {
+             if (v != "zh" && v != "en") return "--lang needs zh or en, got " + quote(v);
+             o.language = v;
+             return std::string();
+         }},
         // A font that is missing or cannot be opened is the runtime's to say: texts then use
         // the system's font, and the run goes on.
         {"--font", "FILE", "draw text with the font FILE instead of the system's CJK font", false,

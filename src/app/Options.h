@@ -55,6 +55,9 @@ struct Options {
     // once the level is complete.
     std::string recordPath;
     std::string fontPath;  // empty: a CJK font found through fontconfig
+    // The language of the texts (--lang zh|en), kept as the player's setting; empty: the one
+    // kept.
+    std::string language;
     // Pictures of the game: screenshots[i] is taken at the first frame whose game time reaches
     // screenshotTimes[i] (the end of the run for those without a time).
     std::vector<std::string> screenshots;

@@ -25,6 +25,7 @@
 #include "bot/Bot.h"
 #include "bot/BotStrategy.h"
 #include "content/Content.h"
+#include "flow/Settings.h"
 #include "pb/core/Engine.h"
 #include "pb/core/FrameStats.h"
 #include "pb/prefs/PreferenceStore.h"
@@ -213,6 +214,7 @@ int runHeadless(const Options& options) {
         });
         engine.frameStats().setOverlayShown(options.showFps);
         content::registerAll(engine);
+        if (!options.language.empty()) Settings::setLanguage(options.language);
         engine.loadScene(content::kBootScene);
 
         HeadlessDriver driver(engine, options.seconds, options.fixedDt,
@@ -325,6 +327,7 @@ int runWindow(const Options& options) {
             engine.frameStats().setOverlayShown(options.showFps);
             engine.frameStats().splitProcessorTime(options.measure);
             content::registerAll(engine);
+            if (!options.language.empty()) Settings::setLanguage(options.language);
             engine.loadScene(content::kBootScene);
             const auto started = std::chrono::steady_clock::now();
             int status = window->run();

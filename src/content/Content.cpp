@@ -2,6 +2,7 @@
 
 #include "content/BootScene.h"
 #include "content/ExecutionOrder.h"
+#include "content/GameTexts.h"
 #include "content/LayoutTypes.h"
 #include "content/PlayScene.h"
 #include "content/Templates.h"
@@ -16,6 +17,7 @@ void registerAll(pb::Engine& engine) {
     looks::registerAll();
     registerLayoutTypes();
     templates();
+    addGameTexts(engine.texts());
     engine.registerScene(kBootScene, buildBootScene);
     engine.registerScene(SceneManagement::kPlayScene, buildPlayScene);
 }

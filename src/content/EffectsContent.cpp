@@ -6,6 +6,7 @@
 #include "effects/GradiantColorChanger.h"
 #include "effects/ResetButton.h"
 #include "effects/playButton.h"
+#include "flow/TextKeys.h"
 #include "pb/core/Engine.h"
 #include "pb/core/Log.h"
 #include "pb/render/Camera.h"
@@ -66,7 +67,7 @@ void buildTapToPlay() {
     auto* hand = ui::rect("Hand", root->transform(), {0.5f, 0.5f}, {40, -260}, {200, 200});
     ui::image(hand, "hand", Color::white(), false);
     auto* label = ui::rect("Text", root->transform(), {0.5f, 0.5f}, {0, -60}, {900, 140});
-    ui::text(label, "<bounce>点击开始</bounce>", 88, Color::white());
+    ui::keyedText(label, textkeys::kTapToPlay, 88, Color::white());
     label->addComponent<pb::TextAnimator>();
 }
 

@@ -5,6 +5,7 @@
 #include "content/Palette.h"
 #include "content/PlaySceneParts.h"
 #include "content/UiBuilder.h"
+#include "flow/TextKeys.h"
 #include "offers/BallonOffer.h"
 #include "offers/PopUpManager.h"
 #include "offers/RewardFacts.h"
@@ -21,6 +22,7 @@
 #include "pb/ui/RectTransform.h"
 #include "pb/ui/Text.h"
 #include "pb/ui/TextAnimator.h"
+#include "pb/ui/TextTable.h"
 
 namespace content {
 
@@ -100,7 +102,8 @@ BallonOffer* buildBalloonTemplate() {
     auto* label = pb::engine().createObject("Label", root->transform());
     label->transform()->setLocalPosition({0, 0.15f, -0.05f});
     auto* text = label->addComponent<pb::TextMesh>();
-    text->setText("x2");
+    // The same in every language, so read once.
+    text->setText(pb::engine().texts().get(textkeys::kDoubleIncomeBadge));
     text->setFontSize(0.6f);
     text->setBold(true);
     text->setColor(palette::kGold);
@@ -146,13 +149,14 @@ void buildPopUp(PopUpManager* popUp) {
     auto* video = ui::rect("Video", watch->transform(), {0, 0.5f}, {80, 0}, {84, 84});
     ui::image(video, "icon_video", pb::Color::white(), false);
     auto* watchLabel = ui::rect("Label", watch->transform(), {0.5f, 0.5f}, {40, 0}, {400, 140});
-    ui::text(watchLabel, "免费领取", 60, pb::Color::white())->setBold(true);
+    ui::keyedText(watchLabel, textkeys::kWatchButton, 60, pb::Color::white())->setBold(true);
 
     auto* decline = ui::rect("NoThanksButton", card->transform(), {0.5f, 0}, {0, 105}, {420, 100});
     pb::Button* declineButton = button(decline, "pill", {0, 0, 0, 0.22f});
     declineButton->onClick.addListener(popUp, &PopUpManager::NoThanksButtonPressed);
     auto* declineLabel = ui::rect("Label", decline->transform(), {0.5f, 0.5f}, {0, 0}, {400, 90});
-    pb::Text* noThanks = ui::text(declineLabel, "不用了,谢谢", 44, pb::Color::white());
+    pb::Text* noThanks =
+        ui::keyedText(declineLabel, textkeys::kDeclineButton, 44, pb::Color::white());
 
     popUp->popUpPanel = panel;
     popUp->offeredItemImageHolder = pictureImage;

@@ -16,6 +16,8 @@
 #include "flow/PoolManager.h"
 #include "flow/ReferansHolder.h"
 #include "flow/SceneManagement.h"
+#include "flow/Settings.h"
+#include "flow/TextKeys.h"
 #include "offers/PopUpManager.h"
 #include "offers/SidePopUpLocationBehaviour.h"
 #include "offers/TimerUI.h"
@@ -27,6 +29,7 @@
 #include "pb/ui/Button.h"
 #include "pb/ui/Image.h"
 #include "pb/ui/RectTransform.h"
+#include "pb/ui/TextTable.h"
 
 namespace content {
 
@@ -143,7 +146,8 @@ Hud buildHud(pb::Transform* canvas, IncrementalManager* money) {
     // Top: the level, the stage bar with its caption, the money with its icon.
     auto* levelLabel = ui::rect("LevelText", canvas, {0.5f, 1}, {0, -70}, {600, 80});
     auto* textManager = levelLabel->addComponent<TextManager>();
-    textManager->levelText = ui::text(levelLabel, "Level 1", 56, pb::Color::white());
+    textManager->levelText =
+        ui::keyedText(levelLabel, textkeys::kLevelLabel, 56, pb::Color::white(), {"1"});
 
     auto* barBack = ui::rect("StageBarBack", canvas, {0.5f, 1}, {0, -150}, {720, 52});
     ui::image(barBack, "bar_back", {0.1f, 0.1f, 0.25f, 0.6f}, false);
@@ -153,7 +157,8 @@ Hud buildHud(pb::Transform* canvas, IncrementalManager* money) {
     barImage->setFillAmount(0);
     auto* caption = ui::rect("Caption", bar->transform(), {0.5f, 0.5f}, {0, 0}, {700, 44});
     // A dark rim keeps the white caption readable on the gold fill and on the dark back alike.
-    ui::text(caption, "关卡 1", 34, pb::Color::white())->setOutline(palette::kTextRim, 3);
+    ui::keyedText(caption, textkeys::kStageCaption, 34, pb::Color::white(), {"1"})
+        ->setOutline(palette::kTextRim, 3);
 
     auto* moneyPanel = ui::rect("MoneyPanel", canvas, {0, 1}, {230, -70}, {380, 90});
     ui::image(moneyPanel, "pill", {0.1f, 0.1f, 0.25f, 0.55f}, false);
@@ -241,11 +246,11 @@ pb::GameObject* panel(const char* name, pb::Transform* parent, const char* title
     auto* card = ui::rect("Card", p->transform(), {0.5f, 0.5f}, {0, 60}, {820, 620});
     ui::image(card, "panel", palette::kPanel);
     auto* heading = ui::rect("Title", card->transform(), {0.5f, 1}, {0, -130}, {760, 140});
-    ui::text(heading, title, 84, palette::kGold);
+    ui::keyedText(heading, title, 84, palette::kGold);
     auto* b = ui::rect(buttonName, card->transform(), {0.5f, 0}, {0, 150}, {480, 150});
     button(b, palette::kAffordable)->onClick.addListener(scenes, action);
     auto* label = ui::rect("Label", b->transform(), {0.5f, 0.5f}, {0, 0}, {460, 140});
-    ui::text(label, buttonLabel, 60, pb::Color::white());
+    ui::keyedText(label, buttonLabel, 60, pb::Color::white());
     p->setActive(false);
     return p;
 }
@@ -262,8 +267,8 @@ void frameBoard(pb::GameObject* camera, const Board& board, const PlaySceneConte
     auto* framing = camera->addComponent<BoardFraming>();
     for (const char* name : {"NewBallButton", "MergeBallButton", "NewRopeButton"})
         framing->shopButtons.emplace_back(rectOf(scene.canvas, name));
-    for (const char* name :
-         {"LevelText", "StageBarBack", "MoneyPanel", "BoostTimer", "ResetRopesButton"})
+    for (const char* name : {"LevelText", "StageBarBack", "MoneyPanel", "BoostTimer",
+                             "ResetRopesButton", "SettingsButton"})
         framing->topBar.emplace_back(rectOf(scene.canvas, name));
     if (auto* popUp = scene.managers->getComponent<PopUpManager>())
         for (const auto& slot : popUp->sideLocs)
@@ -278,6 +283,8 @@ void frameBoard(pb::GameObject* camera, const Board& board, const PlaySceneConte
 }  // namespace
 
 void buildPlayScene() {
+    // The texts in the player's language, as last chosen.
+    pb::engine().texts().setLanguage(Settings::language());
     layers::applyCollisionMatrix();
     pb::GameObject* camera = buildCamera();
 
@@ -330,10 +337,10 @@ void buildPlayScene() {
 
     auto* menu = object("Menu");
     auto* menuCanvas = ui::canvas("MenuCanvas", kMenuOrder, menu->transform());
-    buildWinSummary(panel("WinUI", menuCanvas->transform(), "太棒了!", "NextLevelButton", "下一关",
-                          scenes, &SceneManagement::LoadNextScene, true));
-    panel("LoseUI", menuCanvas->transform(), "再试一次", "RestartButton", "重新开始", scenes,
-          &SceneManagement::RestartScene, false);
+    buildWinSummary(panel("WinUI", menuCanvas->transform(), textkeys::kWinTitle, "NextLevelButton",
+                          textkeys::kWinButton, scenes, &SceneManagement::LoadNextScene, true));
+    panel("LoseUI", menuCanvas->transform(), textkeys::kLoseTitle, "RestartButton",
+          textkeys::kLoseButton, scenes, &SceneManagement::RestartScene, false);
 
     registry->incremenalManager = money;
     registry->moneyText = hud.moneyText;
@@ -351,6 +358,7 @@ void buildPlayScene() {
     buildOffers(context);
     buildGifts(context);
     buildEffects(context);
+    buildSettings(context);
     frameBoard(camera, board, context);
 }
 

@@ -29,6 +29,7 @@ inline constexpr int kMoneyGiftOrder = 3;  // the coins of a money gift fly over
 inline constexpr int kTutorialOrder = 4;
 inline constexpr int kPopUpOrder = 6;
 inline constexpr int kScreenTextOrder = 8;  // a notice stands above every panel but the menu's
+inline constexpr int kSettingsOrder = 9;    // the settings panel covers notices too
 inline constexpr int kMenuOrder = 10;       // the win and lose panels cover the whole screen
 inline constexpr int kTapToPlayOrder = 12;
 
@@ -40,5 +41,6 @@ void buildGifts(const PlaySceneContext& scene);
 void buildEffects(const PlaySceneContext& scene);
 // The summary of the level on the win panel's card.
 void buildWinSummary(pb::GameObject* winPanel);
+void buildSettings(const PlaySceneContext& scene);
 
 }  // namespace content

@@ -3,6 +3,7 @@
 #include "content/PlaySceneParts.h"
 #include "content/UiBuilder.h"
 #include "flow/ReferansHolder.h"
+#include "flow/TextKeys.h"
 #include "pb/core/Engine.h"
 #include "pb/render/Animator.h"
 #include "pb/render/Material.h"
@@ -21,8 +22,6 @@ namespace {
 using pb::Vec2;
 using pb::Vec3;
 
-// The rope stages' text; the button stages write their own.
-constexpr const char* kRopeStageText = "拖动绳子的一端到发光的钉子上";
 constexpr pb::Color kDarkening{0.02f, 0.02f, 0.1f, 0.62f};
 constexpr pb::Color kTextBack{0.08f, 0.08f, 0.22f, 0.8f};
 
@@ -90,7 +89,7 @@ void buildTutorial(const PlaySceneContext& scene) {
     ui::image(textBox, "pill", kTextBack, false);
     auto* textObject =
         ui::rect("TutorialText", textBox->transform(), {0.5f, 0.5f}, {0, 0}, {670, 110});
-    ui::text(textObject, kRopeStageText, 46, pb::Color::white());
+    ui::keyedText(textObject, textkeys::kTutorialRope, 46, pb::Color::white());
 
     auto* uiHand = ui::rect("HandUI", panel->transform(), {0.5f, 0}, {0, 200}, {150, 150});
     ui::image(uiHand, "hand", pb::Color::white(), false);

@@ -49,6 +49,13 @@ pb::Text* text(pb::GameObject* go, std::string content, float size, pb::Color co
     return t;
 }
 
+pb::Text* keyedText(pb::GameObject* go, const char* key, float size, pb::Color color,
+                    std::vector<std::string> args, pb::HAlign h, pb::VAlign v) {
+    pb::Text* t = text(go, "", size, color, h, v);
+    t->setKey(key, std::move(args));
+    return t;
+}
+
 pb::GameObject* canvas(std::string name, int sortingOrder, pb::Transform* parent) {
     auto* go = pb::engine().createObject(std::move(name), parent);
     go->addComponent<pb::Canvas>()->setSortingOrder(sortingOrder);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pb/core/GameObject.h"
 #include "pb/math/Vector.h"
@@ -27,6 +28,11 @@ pb::Image* image(pb::GameObject* go, std::string sprite, pb::Color color,
                  bool pointerTarget = true);
 pb::Text* text(pb::GameObject* go, std::string content, float size, pb::Color color,
                pb::HAlign h = pb::HAlign::Center, pb::VAlign v = pb::VAlign::Middle);
+// A text that holds `key` of the game's texts (src/flow/TextKeys.h), its places filled from
+// `args`: it follows the language shown.
+pb::Text* keyedText(pb::GameObject* go, const char* key, float size, pb::Color color,
+                    std::vector<std::string> args = {}, pb::HAlign h = pb::HAlign::Center,
+                    pb::VAlign v = pb::VAlign::Middle);
 // A root canvas object.
 pb::GameObject* canvas(std::string name, int sortingOrder, pb::Transform* parent = nullptr);
 

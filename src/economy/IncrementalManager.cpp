@@ -13,6 +13,7 @@
 #include "flow/SavedKeys.h"
 #include "flow/SceneManagement.h"
 #include "flow/Settings.h"
+#include "flow/TextKeys.h"
 #include "flow/Vibration.h"
 #include "offers/AdManager.h"
 #include "offers/PopUpManager.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-constexpr const char* kFreeLabel = "免费";
-constexpr const char* kStageCaption = "关卡 ";
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kCoinRadius = 300;
 
@@ -174,7 +173,7 @@ void IncrementalManager::Start() {
     stageMoney = stageTarget(n, stageBaseMoneyArray);
     const pb::Image* bar = processBar.get();
     if (pb::Text* caption = firstChildText(bar ? bar->gameObject() : nullptr))
-        caption->setText(kStageCaption + std::to_string(n));
+        caption->setKey(textkeys::kStageCaption, {std::to_string(n)});
 
     // Older saves kept the level's total as an integer.
     if (int32_t old = prefs.getInt(keys::kTotalMoneyOld, -1); old != -1) {
@@ -336,7 +335,7 @@ void IncrementalManager::CalculatePrice(int32_t& neededPrice, int32_t basePrice,
     if (money < neededPrice) {
         if (text) {
             text->setAlignment(pb::HAlign::Right, pb::VAlign::Middle);
-            text->setText(kFreeLabel);
+            text->setKey(textkeys::kFree);
         }
         if (free) free->setActive(true);
     }

@@ -40,12 +40,25 @@ void ScreenTextManager::capture() {
 void ScreenTextManager::CreateText(std::string text, bool isTutorialText) {
     // A notice asked for before this object's first frame still shows.
     if (!captured_) capture();
+    if (pb::Text* label = myText.get()) {
+        label->setText(std::move(text));
+        show(isTutorialText);
+    }
+}
+
+void ScreenTextManager::CreateTextOf(const char* key, bool isTutorialText) {
+    if (!captured_) capture();
+    if (pb::Text* label = myText.get()) {
+        label->setKey(key);
+        show(isTutorialText);
+    }
+}
+
+void ScreenTextManager::show(bool isTutorialText) {
     pb::Text* label = myText.get();
-    if (!label) return;
     auto& tweens = pb::engine().tweens();
     pb::Transform* placement = label->transform();
 
-    label->setText(std::move(text));
     // The reading wait is a tween on the text, so this also stops an earlier notice's fade-out.
     tweens.kill(label);
     tweens.kill(placement);

@@ -20,10 +20,14 @@ public:
     void Awake() override;
     void Start() override;
     void CreateText(std::string text, bool isTutorialText);
+    // The same with a text of the game's texts by key, which follows the language shown.
+    void CreateTextOf(const char* key, bool isTutorialText);
     void DeleteText();
 
 private:
     // Finds the text and remembers its scale and position.
     void capture();
+    // Pops the label up, holds it and fades it (a tutorial text stays).
+    void show(bool isTutorialText);
     bool captured_ = false;
 };

@@ -3,9 +3,10 @@
 #include <string>
 
 #include "flow/SceneManagement.h"
+#include "flow/TextKeys.h"
 #include "pb/ui/Text.h"
 
 void TextManager::Start() {
     if (pb::Text* text = levelText.get())
-        text->setText("Level " + std::to_string(SceneManagement::loadLastIndex()));
+        text->setKey(textkeys::kLevelLabel, {std::to_string(SceneManagement::loadLastIndex())});
 }

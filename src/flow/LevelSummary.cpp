@@ -8,6 +8,7 @@
 #include "economy/IncrementalManager.h"
 #include "flow/GameManager.h"
 #include "flow/ReferansHolder.h"
+#include "flow/TextKeys.h"
 #include "offers/PopUpManager.h"
 #include "pb/core/Engine.h"
 #include "pb/ui/Image.h"
@@ -15,24 +16,12 @@
 
 namespace {
 
-// The summary's texts in both languages; the Chinese ones are shown.
-struct SummaryText {
-    const char* zh;
-    const char* en;
-};
-constexpr SummaryText kEarned{"本关收入", "Earned"};
-constexpr SummaryText kBestBall{"最佳球", "Best ball"};
-constexpr SummaryText kTime{"用时", "Time"};
-// The best ball's level stands where "{}" is: "7 级", "Level 7".
-constexpr SummaryText kBallLevel{"{} 级", "Level {}"};
 constexpr const char* kNoBall = "-";
 
-const char* shown(const SummaryText& text) {
-    return text.zh;
-}
-
-void write(const LevelSummary::Row& row, const SummaryText& label, const std::string& value) {
-    if (pb::Text* t = row.label.get()) t->setText(shown(label));
+// The row's label by key, so that it follows a change of language while shown; the value is a
+// figure.
+void write(const LevelSummary::Row& row, const char* label, const std::string& value) {
+    if (pb::Text* t = row.label.get()) t->setKey(label);
     if (pb::Text* t = row.value.get()) t->setText(value);
 }
 
@@ -55,17 +44,15 @@ std::string LevelSummary::PlayTime(double seconds) {
 void LevelSummary::OnEnable() {
     const ReferansHolder* registry = ReferansHolder::instance.get();
     const IncrementalManager* money = registry ? registry->incremenalManager.get() : nullptr;
-    write(earned, kEarned,
+    write(earned, textkeys::kSummaryEarned,
           money ? PopUpManager::FormatCash(static_cast<double>(money->totalMoney)) : "0");
 
     const BallThrower* thrower = registry ? registry->ballThrower.get() : nullptr;
     const int best = thrower ? thrower->FindMaxBallIdex() : 0;
-    std::string level = kNoBall;
-    if (best > 0) {
-        level = shown(kBallLevel);
-        level.replace(level.find("{}"), 2, std::to_string(best));
-    }
-    write(bestBall, kBestBall, level);
+    write(bestBall, textkeys::kSummaryBestBall, kNoBall);
+    if (best > 0)
+        if (pb::Text* t = bestBall.value.get())
+            t->setKey(textkeys::kSummaryBallLevel, {std::to_string(best)});
     if (pb::Image* picture = bestBallPicture.get()) {
         picture->gameObject()->setActive(best > 0);
         if (best > 0 && best <= static_cast<int>(ballColors.size()))
@@ -74,5 +61,5 @@ void LevelSummary::OnEnable() {
 
     const GameManager* game = GameManager::instance.get();
     const double started = game ? game->levelStartTime : pb::engine().time().time();
-    write(time, kTime, PlayTime(pb::engine().time().time() - started));
+    write(time, textkeys::kSummaryTime, PlayTime(pb::engine().time().time() - started));
 }

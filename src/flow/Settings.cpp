@@ -3,9 +3,11 @@
 #include <array>
 
 #include "flow/SavedKeys.h"
+#include "pb/core/Engine.h"
 #include "pb/core/Log.h"
 #include "pb/prefs/PreferenceStore.h"
 #include "pb/services/Services.h"
+#include "pb/ui/TextTable.h"
 
 namespace {
 
@@ -64,6 +66,8 @@ bool Settings::knownLanguage(const std::string& code) {
 bool Settings::setLanguage(const std::string& code) {
     if (!knownLanguage(code)) return false;
     pb::prefs().setString(keys::kLanguage, code);
+    // Every text shown takes the new language at once.
+    if (pb::Engine* running = pb::Engine::current()) running->texts().setLanguage(code);
     return true;
 }
 

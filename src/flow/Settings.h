@@ -23,7 +23,8 @@ public:
     static void setSoundOn(bool on);
     static void setMusicOn(bool on);
     static void setVibrationOn(bool on);
-    // False (and nothing written) for a language the game has no texts in.
+    // False (and nothing written) for a language the game has no texts in. The running
+    // engine's texts switch to it at once.
     static bool setLanguage(const std::string& code);
     static bool knownLanguage(const std::string& code);
 

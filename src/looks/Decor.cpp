@@ -1,4 +1,4 @@
-// The trimmings of the pop-ups and screens: the reset and close icons, the rays behind a
+// The trimmings of the pop-ups and screens: the reset, close and settings icons, the rays behind a
 // picture, the headline ribbon and the fade under the tap-to-play text.
 #include <algorithm>
 #include <cmath>
@@ -42,6 +42,18 @@ float resetShape(float ux, float uy) {
     return d;
 }
 
+// The white part of the settings icon: a cog of eight teeth round a hole.
+float gearShape(float ux, float uy) {
+    const float teeth = 8;
+    float r = std::sqrt(ux * ux + uy * uy);
+    float angle = std::atan2(uy, ux);
+    // Each tooth a flat-topped bump on the wheel's rim.
+    float wave = std::clamp(std::cos(angle * teeth) * 2.2f, -1.0f, 1.0f);
+    float outer = r - (0.6f + 0.14f * wave);
+    float hole = 0.24f - r;
+    return std::max(outer, hole);
+}
+
 }  // namespace
 
 bool decorSprite(int width, int height, std::string_view name, Color color, PixelImage& out) {
@@ -56,6 +68,17 @@ bool decorSprite(int width, int height, std::string_view name, Color color, Pixe
             float ux = (x - hx) / s, uy = (y - hy) / s;
             P p = ink(Color::black(), 0.25f * cover(resetShape(ux, uy - 0.07f) * s - 0.03f * s));
             float d = resetShape(ux, uy) * s;
+            p = over(p, ink(kOutline, 0.75f * cover(d - line * 1.4f)));
+            return over(p, ink(tint(Color::white(), color), cover(d)));
+        });
+        return true;
+    }
+    if (name == "icon_gear") {
+        // Line icon like the reset icon: a white cog with an outline and a soft shadow.
+        out = paintEach(width, height, [&](float x, float y) {
+            float ux = (x - hx) / s, uy = (y - hy) / s;
+            P p = ink(Color::black(), 0.25f * cover(gearShape(ux, uy - 0.07f) * s - 0.03f * s));
+            float d = gearShape(ux, uy) * s;
             p = over(p, ink(kOutline, 0.75f * cover(d - line * 1.4f)));
             return over(p, ink(tint(Color::white(), color), cover(d)));
         });

@@ -85,7 +85,8 @@ void spritePictures() {
             offerSprite(w, h, look, color, out);
             return out;
         });
-    for (const char* name : {"icon_reset", "icon_close", "rays", "ribbon", "tap_overlay"})
+    for (const char* name :
+         {"icon_reset", "icon_close", "icon_gear", "rays", "ribbon", "tap_overlay"})
         add(name, [](int w, int h, std::string_view look, Color color) {
             PixelImage out;
             decorSprite(w, h, look, color, out);

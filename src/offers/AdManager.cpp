@@ -11,6 +11,7 @@
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
 #include "flow/SceneManagement.h"
+#include "flow/TextKeys.h"
 #include "offers/BallonOffer.h"
 #include "offers/PopUpManager.h"
 #include "offers/RewardFacts.h"
@@ -105,7 +106,7 @@ void AdManager::LoadBanner() {
 void AdManager::RequestRewardedVideo() {
     if (!pb::ads().isRewardedVideoAvailable()) {
         if (ScreenTextManager* notice = ScreenTextManager::instance.get())
-            notice->CreateText("Ad not ready!", false);
+            notice->CreateTextOf(textkeys::kAdNotReady, false);
         else
             pb::log::warn("ads: no rewarded video and no screen text to say so");
         return;

@@ -9,14 +9,18 @@
 #include "flow/ReferansHolder.h"
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
+#include "flow/TextKeys.h"
 #include "offers/PopUpManager.h"
 #include "pb/core/Compat.h"
+#include "pb/core/Engine.h"
 #include "pb/ui/Text.h"
+#include "pb/ui/TextTable.h"
 
 namespace {
 
 using RT = AdManager::RewardType;
 using N = OfferNumber;
+namespace K = textkeys;
 
 constexpr std::array kTable = {
     RewardFacts{
@@ -24,50 +28,50 @@ constexpr std::array kTable = {
         .name = "highLevelBall",
         .claimEvent = "highlevel_ball_claimed",
         .hasPopUp = true,
-        .headline = {"<bounce>解锁新球!"},
-        .detail = {"", N::highestBallWorth, "", LineColour::green},
-        .extraLine = {"你还要一个吗?"},
+        .headline = {K::kHighLevelBallHeadline},
+        .detail = {nullptr, N::highestBallWorth, LineColour::green},
+        .extraLine = {K::kHighLevelBallExtra},
         .ballPicture = true,
         .pictureName = "ball_picture",
         .sideFlagKey = keys::kPopUpHighLevelBall,
         .buttonColour = 0,
         .sideColour = {0.62f, 0.36f, 1.0f, 1},
-        .sideLine = {"One more"},
+        .sideLine = {K::kHighLevelBallSide},
     },
     RewardFacts{
         .type = RT::money,
         .name = "money",
         .claimEvent = "giftbox_claimed_money",
         .hasPopUp = true,
-        .headline = {"<bounce>获得更多钱!"},
-        .detail = {"", N::offeredMoney, "", LineColour::green},
+        .headline = {K::kMoneyHeadline},
+        .detail = {nullptr, N::offeredMoney, LineColour::green},
         .picture = &PopUpManager::moneySprite,
         .pictureName = "offer_money",
         .sideFlagKey = keys::kPopUpMoney,
         .buttonColour = 1,
         .sideColour = {0.25f, 0.74f, 0.35f, 1},
-        .sideLine = {"", N::offeredMoney, "", LineColour::green},
+        .sideLine = {nullptr, N::offeredMoney, LineColour::green},
     },
     RewardFacts{
         .type = RT::extraBalls,
         .name = "extraBalls",
         .claimEvent = "giftbox_claimed_ball",
         .hasPopUp = true,
-        .headline = {"<bounce>获得更多球!"},
-        .detail = {"获得 ", N::offeredBallCount, " 个球!", LineColour::white},
+        .headline = {K::kExtraBallsHeadline},
+        .detail = {K::kExtraBallsDetail, N::offeredBallCount, LineColour::white},
         .picture = &PopUpManager::extraBallsSprite,
         .pictureName = "offer_extraBalls",
         .sideFlagKey = keys::kPopUpExtraBall,
         .buttonColour = 2,
         .sideColour = {0.2f, 0.62f, 1.0f, 1},
-        .sideLine = {"+", N::offeredBallCount, "", LineColour::white},
+        .sideLine = {K::kExtraBallsSide, N::offeredBallCount, LineColour::white},
     },
     RewardFacts{
         .type = RT::ballClonerRope,
         .name = "ballClonerRope",
         .claimEvent = "ball_cloner_ropes_claimed",
         .hasPopUp = true,
-        .headline = {"<bounce>获得克隆绳!"},
+        .headline = {K::kBallClonerRopeHeadline},
         .picture = &PopUpManager::ballClonerRopeSprite,
         .pictureName = "offer_ballClonerRope",
         .sideFlagKey = keys::kPopUpBallClonerRope,
@@ -79,7 +83,7 @@ constexpr std::array kTable = {
         .name = "doubleIncome",
         .claimEvent = "income_doubled_claimed",
         .hasPopUp = true,
-        .headline = {"收益X2持续", N::doubleIncomeActiveTime, " 秒!"},
+        .headline = {K::kDoubleIncomeHeadline, N::doubleIncomeActiveTime},
         .picture = &PopUpManager::doubleIncomeSprite,
         .pictureName = "offer_doubleIncome",
         .sideFlagKey = keys::kPopUpDoubleIncome,
@@ -111,7 +115,7 @@ constexpr std::array kTable = {
         .name = "infiniteLoop",
         .claimEvent = "infinite_loop_rw_claimed",
         .hasPopUp = true,
-        .headline = {"<bounce>Get Infinite Loop for ", N::infiniteLoopActiveTime, " 秒!"},
+        .headline = {K::kInfiniteLoopHeadline, N::infiniteLoopActiveTime},
         .picture = &PopUpManager::infiniteLoopSprite,
         .pictureName = "offer_infiniteLoop",
         .sideFlagKey = keys::kPopUpInfiniteLoop,
@@ -123,8 +127,8 @@ constexpr std::array kTable = {
         .name = "rainbowBalls",
         .claimEvent = "rainbow_balls_rw_claimed",
         .hasPopUp = true,
-        .headline = {"<bounce>Get Rainbow balls for ", N::rainbowBallsActiveTime, " 秒!"},
-        .detail = {"获得 ", N::rainbowBallAmount, " Premium Ball!"},
+        .headline = {K::kRainbowBallsHeadline, N::rainbowBallsActiveTime},
+        .detail = {K::kRainbowBallsDetail, N::rainbowBallAmount},
         .picture = &PopUpManager::rainbowBallsSprite,
         .pictureName = "offer_rainbowBalls",
         .sideFlagKey = keys::kPopUpRainbowBalls,
@@ -231,12 +235,17 @@ std::string numberText(OfferNumber number) {
 }  // namespace
 
 std::string OfferLine::text() const {
-    return before + numberText(number) + after;
+    if (!key) return numberText(number);
+    const std::string args[] = {numberText(number)};
+    return pb::engine().texts().get(key, args);
 }
 
 void OfferLine::writeTo(pb::Text* target) const {
     if (!target) return;
-    target->setText(text());
+    if (key)
+        target->setKey(key, {numberText(number)});
+    else
+        target->setText(numberText(number));
     switch (colour) {
         case LineColour::keep:
             break;

@@ -33,16 +33,18 @@ enum class OfferNumber : uint8_t {
 // The colour a line is given; `keep` leaves the text's colour as it is.
 enum class LineColour : uint8_t { keep, green, white };
 
-// One line of an offer: a text, a number and a text, joined without separators.
+// One line of an offer: a text of the game's texts (src/flow/TextKeys.h) with its number in
+// its place, or the number alone when the line has no text.
 struct OfferLine {
-    const char* before = "";
+    const char* key = nullptr;
     OfferNumber number = OfferNumber::none;
-    const char* after = "";
     LineColour colour = LineColour::keep;
 
-    // The line as it reads now: its number from the remote values, the level and the board.
+    // The line as it reads now, in the language shown: its number from the remote values, the
+    // level and the board.
     std::string text() const;
-    // Writes the line into `target` with its colour; nothing for a missing text.
+    // Writes the line into `target` with its colour, by key, so that it follows the language
+    // shown; nothing for a missing text.
     void writeTo(pb::Text* target) const;
 };
 

@@ -4,6 +4,7 @@
 #include "flow/ReferansHolder.h"
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
+#include "flow/TextKeys.h"
 #include "pb/core/Engine.h"
 #include "pb/core/Log.h"
 #include "pb/prefs/PreferenceStore.h"
@@ -102,7 +103,7 @@ void TutorialManager::ApplyStage() {
             targetIndex = s4_buttonIndex;
             setActive(objectOf(worldHand), false);
             setActive(objectOf(uiHand), true);
-            if (pb::Text* text = tutorialText.get()) text->setText(kBuyBallsText);
+            if (pb::Text* text = tutorialText.get()) text->setKey(textkeys::kTutorialBuyBalls);
             ReferansHolder* registry = ReferansHolder::instance.get();
             if (CutoutMovement* hole = registry ? registry->cutoutMaskMovement.get() : nullptr)
                 hole->TargetUI();
@@ -112,12 +113,12 @@ void TutorialManager::ApplyStage() {
         case 5:
             targetIndex = s5_buttonIndex;
             if (uiHand) uiHand->SetInteger("Stage", 5);
-            if (pb::Text* text = tutorialText.get()) text->setText(kMergeText);
+            if (pb::Text* text = tutorialText.get()) text->setKey(textkeys::kTutorialMerge);
             break;
         case 6:
             targetIndex = s6_buttonIndex;
             if (uiHand) uiHand->SetInteger("Stage", 6);
-            if (pb::Text* text = tutorialText.get()) text->setText(kBuyRopeText);
+            if (pb::Text* text = tutorialText.get()) text->setKey(textkeys::kTutorialBuyRope);
             break;
         case 7:
             targetIndex = 0;

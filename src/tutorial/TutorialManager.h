@@ -39,10 +39,6 @@ public:
 
     void IncreaseStage();
 
-    static constexpr const char* kBuyBallsText = "买两个新球";
-    static constexpr const char* kMergeText = "你可以合并三个相同的球";
-    static constexpr const char* kBuyRopeText = "买一条新绳子";
-
 private:
     void ApplyStage();
     void TargetPair(pb::GameObject* handle, pb::GameObject* pin);

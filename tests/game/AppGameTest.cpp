@@ -175,6 +175,26 @@ TEST(PinbounceGame, DebugKeyCAdvancesTheLevelOfTheNextRun) {
     EXPECT_EQ(second["level"], 2);
 }
 
+// The value of a string key in what `prefs` prints, or null.
+json savedString(const json& printed, const std::string& key) {
+    for (const json& e : printed)
+        if (e["key"] == key && e["type"] == "string") return e["value"];
+    return nullptr;
+}
+
+TEST(PinbounceGame, TheLanguageGivenIsKeptForTheRunsAfter) {
+    TempDir dir;
+    const std::string data = playedFolder(dir);
+    EXPECT_TRUE(savedString(printPrefs(dir, data), "SettingsLanguage").is_null());
+    ASSERT_TRUE(headless(dir, data, "1", {"--lang", "en"}).is_object());
+    EXPECT_EQ(savedString(printPrefs(dir, data), "SettingsLanguage"), "en");
+    // A run without the option keeps the choice.
+    ASSERT_TRUE(headless(dir, data, "1").is_object());
+    EXPECT_EQ(savedString(printPrefs(dir, data), "SettingsLanguage"), "en");
+    ASSERT_TRUE(headless(dir, data, "1", {"--lang=zh"}).is_object());
+    EXPECT_EQ(savedString(printPrefs(dir, data), "SettingsLanguage"), "zh");
+}
+
 // --- scripts ---------------------------------------------------------------------------
 
 TEST(PinbounceGame, AnUnreadableScriptLineExitsTwoNamingTheLine) {

@@ -12,6 +12,7 @@
 
 #include "PlaySceneFixture.h"
 
+#include "content/GameTexts.h"
 #include "economy/EarnIndicator.h"
 #include "economy/FormatCash.h"
 #include "economy/ScreenTextManager.h"
@@ -192,6 +193,7 @@ TEST(ScreenText, ATutorialTextStaysUntilDeleted) {
 
 TEST(TextManager, ShowsTheLevelNumber) {
     pb::Engine engine;
+    content::addGameTexts(engine.texts());
     pb::prefs().setInt(keys::kTutorial, 1);
     pb::prefs().setInt(keys::kSceneSaved, 7);
     TextManager* label = engine.createObject("Level")->addComponent<TextManager>();

@@ -1,6 +1,7 @@
 // The built pinbounce executable (PINBOUNCE_EXE) in a hostile environment: a data folder it
 // cannot write, a disk with no room left, a store file that is not a database, a font file
-// that is missing or broken, no system font at all, and a resource folder without layouts.
+// that is missing or broken, no system font at all, settings the game did not write, and a
+// resource folder without layouts.
 // The full disk is a tmpfs of 512 KiB filled to the last byte, mounted for the case in a mount
 // namespace of its own (it takes root; elsewhere the case skips and says so). Each case starts
 // on a saved game (level 3, 1234 money, two balls, the tutorial done) and must say what is
@@ -137,6 +138,15 @@ const Environment kCases[] = {
          run.args = {"--screenshot", run.dir / "shot.png"};
      },
      "fontconfig offers no font", Saved::PlayedOn},
+    {"SettingsOfOtherMakes",
+     [](Run& run) {
+         pb::PreferenceStore store((fs::path(run.data) / "prefs.db").string());
+         for (const char* key : {"SettingsSound", "SettingsMusic", "SettingsVibration"})
+             store.setString(key, "loud");
+         store.setString("SettingsLanguage", "tlh");
+         EXPECT_TRUE(store.flush());
+     },
+     "unknown language", Saved::PlayedOn},
     {"ResourceFolderEmpty",
      [](Run& run) {
          fs::create_directories(run.dir / "empty");

@@ -147,6 +147,17 @@ std::vector<Family> families() {
              }
          },
          {}},
+        {"Settings",
+         [](pb::PreferenceStore& s, const Saved& v) {
+             for (const char* key :
+                  {keys::kSoundOn, keys::kMusicOn, keys::kVibrationOn, keys::kLanguage})
+                 v.put(s, key);
+         },
+         {{"Seven", {false, 7, {}}},
+          {"TextOne", {true, 0, "1"}},
+          {"TextUnknownLanguage", {true, 0, "fr"}},
+          {"TextLanguageInCapitals", {true, 0, "EN"}},
+          {"TextEmpty", {true, 0, ""}}}},
         {"OfferKeys",
          [](pb::PreferenceStore& s, const Saved& v) {
              for (const char* key :

@@ -13,6 +13,7 @@
 
 #include "balls/BallThrower.h"
 #include "content/ExecutionOrder.h"
+#include "content/GameTexts.h"
 #include "economy/IncrementalManager.h"
 #include "economy/ScreenTextManager.h"
 #include "flow/GameManager.h"
@@ -44,9 +45,9 @@ pb::EngineConfig onDisk(const std::string& dir) {
 }
 
 // A play screen for the money manager, built by hand: settings, registry, the money label with
-// its icon, the stage bar with its caption, the three shop buttons, the game manager with its
-// win panel, the offer switch, the advertisement manager, the notice, the boost timer and a
-// thrower that only keeps ball lists. The manager starts in start().
+// its icon, the game's texts, the stage bar with its caption, the three shop buttons, the game
+// manager with its win panel, the offer switch, the advertisement manager, the notice, the boost
+// timer and a thrower that only keeps ball lists. The manager starts in start().
 struct Shop {
     explicit Shop(std::function<void(pb::LocalRemoteConfig&)> remote = {},
                   const std::string& dataDir = {})
@@ -55,6 +56,7 @@ struct Shop {
             if (level >= pb::log::Level::Warn) warnings.emplace_back(line);
         });
         content::registerExecutionOrder();
+        content::addGameTexts(engine.texts());
         pb::prefs().setInt(keys::kTutorial, 1);
         if (remote) remote(*engine.services().localRemote());
         engine.createObject("Remote")->addComponent<RemoteManager>();

@@ -179,8 +179,10 @@ class TornState : public testing::TestWithParam<Torn> {};
 const json kWholeLevel1 = {{"SceneSaved", 1},   {"Money", 486},       {"totalMoneySTR", "1"},
                            {"NewBallLevel", 2}, {"Lvl1BallCount", 2}, {"LoadedRopeCount", 1},
                            {"Rope0", 1},        {"Tutorial", 1}};
-const json kWholeWipe = {{"SceneSaved", 2},    {"Money", 2000}, {"Lvl2BallCount", 1},
-                         {"Lvl1BallCount", 0}, {"Tutorial", 1}, {"key_versionCorvid", "1"}};
+const json kWholeWipe = {{"SceneSaved", 2},    {"Money", 2000},
+                         {"Lvl2BallCount", 1}, {"Lvl1BallCount", 0},
+                         {"Tutorial", 1},      {"key_versionCorvid", "1"},
+                         {"SettingsMusic", 1}, {"SettingsLanguage", "en"}};
 
 json with(json values, const char* key, json value) {
     if (value.is_null())

@@ -104,6 +104,9 @@ TEST(Options, RejectsBadCommandLinesWithOneLine) {
         {"--ads", "skip,,finish"},
         {"--renderer", "vulkan"},
         {"--renderer", ""},
+        {"--lang", "fr"},
+        {"--lang", ""},
+        {"--lang", "ZH"},
         {"--remote-config", dir / "none.json"},
         {"--script", dir / "none.json"},
         {"--resources", dir / "none"},
@@ -194,7 +197,7 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
     const auto lines = linesOf(app::helpText());
     for (const char* name :
          {"--headless", "--seconds", "--seed", "--data-dir", "--remote-config", "--ads",
-          "--fixed-dt", "--script", "--resources", "--screen", "--renderer", "--help"}) {
+          "--fixed-dt", "--script", "--resources", "--screen", "--renderer", "--lang", "--help"}) {
         int found = 0;
         for (const auto& line : lines)
             if (line.starts_with(std::string("  ") + name + " ") ||

@@ -31,6 +31,7 @@ class Physics;
 class Input;
 class EventSystem;
 class Resources;
+class TextTable;
 struct Services;
 
 struct EngineConfig {
@@ -123,6 +124,9 @@ public:
     const EngineConfig& config() const { return config_; }
     // The player's locale, read from the environment when the engine was made.
     const Locale& locale() const { return locale_; }
+    // The texts a player reads, by key and language; the game adds its rows.
+    TextTable& texts() { return *texts_; }
+    const TextTable& texts() const { return *texts_; }
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
     void setScreenSize(int w, int h) {
@@ -197,6 +201,7 @@ private:
     std::unique_ptr<Input> input_;
     std::unique_ptr<EventSystem> eventSystem_;
     std::unique_ptr<Resources> resources_;
+    std::unique_ptr<TextTable> texts_;
 
     std::map<SceneId, Scene> scenes_;
     SceneId activeScene_ = 0;

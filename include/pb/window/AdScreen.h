@@ -38,6 +38,17 @@ public:
     // A longer frame (a stalled window) counts as this much, so the countdown never jumps.
     static constexpr double kLongestStep = 1.0 / 3.0;
 
+    // The keys of the screen's texts in the engine's text table (the game gives the rows):
+    // the mark in the corner, the title and line of a rewarded video and of a break, the
+    // warning that closing loses the reward, and the seconds left ("{0}": the number).
+    static constexpr const char* kMarkText = "adScreen.mark";
+    static constexpr const char* kRewardedTitle = "adScreen.rewardedTitle";
+    static constexpr const char* kRewardedLine = "adScreen.rewardedLine";
+    static constexpr const char* kBreakTitle = "adScreen.breakTitle";
+    static constexpr const char* kBreakLine = "adScreen.breakLine";
+    static constexpr const char* kCloseWarning = "adScreen.closeWarning";
+    static constexpr const char* kSecondsLeft = "adScreen.secondsLeft";
+
     // Lays itself out on the engine's screen; the engine outlives the screen.
     explicit AdScreen(Engine& engine) : engine_(engine) {}
 

@@ -12,6 +12,7 @@
 #include "pb/services/Services.h"
 #include "pb/tween/Tweens.h"
 #include "pb/ui/EventSystem.h"
+#include "pb/ui/TextTable.h"
 #include "platform/core/KillSwitch.h"
 
 namespace pb {
@@ -37,6 +38,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     physics_ = std::make_unique<Physics>();
     input_ = std::make_unique<Input>();
     eventSystem_ = std::make_unique<EventSystem>();
+    texts_ = std::make_unique<TextTable>();
     resources_ = std::make_unique<Resources>(
         config_.resourceDir.empty() ? std::string(PINBOUNCE_RESOURCE_DIR) : config_.resourceDir);
     scenes_[kPersistentScene] = Scene{"DontDestroyOnLoad", {}};

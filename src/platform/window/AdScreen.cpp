@@ -8,6 +8,7 @@
 #include "pb/core/Engine.h"
 #include "pb/core/Log.h"
 #include "pb/render/DrawList.h"
+#include "pb/ui/TextTable.h"
 #include "platform/render/draw/TextPainter.h"
 
 namespace pb {
@@ -190,12 +191,17 @@ void AdScreen::draw(DrawList& list, TextCache& text) const {
         TextPainter::draw(list, text, s, style, TextBox{p.x, p.y, p.x, p.y});
     };
     const bool rewarded = kind_ == Kind::Rewarded;
+    // The screen's texts, in the language shown.
+    auto says = [this](const char* key, std::string number = {}) {
+        const std::string args[] = {std::move(number)};
+        return engine_.texts().get(key, args);
+    };
 
     list.gradient(kTop, kBottom);
 
     // The advertisement's mark in the top-left corner.
     list.capsule(at(70, 100), at(150, 100), px(38), Color::white().withAlpha(0.18f));
-    label("广告", 110, 100, 40, Color::white());
+    label(says(kMarkText), 110, 100, 40, Color::white());
 
     // The advertised picture: a glowing ball.
     const float heroY = h * 0.36f;
@@ -204,17 +210,18 @@ void AdScreen::draw(DrawList& list, TextCache& text) const {
     list.circle(at(w / 2 - 100, heroY - 100), px(36), Color{1.0f, 0.86f, 0.62f});
     if (rewarded) label(wholeSeconds(secondsLeft()), w / 2, heroY, 150, Color::white(), true);
 
-    label(rewarded ? "奖励视频" : "休息一下", w / 2, h * 0.56f, 72, Color::white(), true);
-    label(rewarded ? "看完广告即可领取奖励" : "广告结束后继续游戏", w / 2, h * 0.62f, 44,
+    label(says(rewarded ? kRewardedTitle : kBreakTitle), w / 2, h * 0.56f, 72, Color::white(),
+          true);
+    label(says(rewarded ? kRewardedLine : kBreakLine), w / 2, h * 0.62f, 44,
           Color::white().withAlpha(0.8f));
     if (rewarded && closeAvailable())
-        label("现在关闭将无法获得奖励", w / 2, h * 0.67f, 36, Color{1.0f, 0.82f, 0.55f});
+        label(says(kCloseWarning), w / 2, h * 0.67f, 36, Color{1.0f, 0.82f, 0.55f});
 
     // How long is left, and the bar that fills as it goes.
     const float barY = h - kBarFromBottom;
     const float barStart = kBarInset, barEnd = w - kBarInset;
     const float progress = static_cast<float>(std::clamp(elapsed_ / duration(), 0.0, 1.0));
-    label("还剩 " + wholeSeconds(secondsLeft()) + " 秒", w / 2, barY - 70, 44, Color::white());
+    label(says(kSecondsLeft, wholeSeconds(secondsLeft())), w / 2, barY - 70, 44, Color::white());
     list.capsule(at(barStart, barY), at(barEnd, barY), px(kBarRadius),
                  Color::white().withAlpha(0.2f));
     list.capsule(at(barStart, barY), at(barStart + (barEnd - barStart) * progress, barY),
