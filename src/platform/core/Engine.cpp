@@ -30,6 +30,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     screenWidth_ = config_.screenWidth;
     screenHeight_ = config_.screenHeight;
     services_ = createServices(config_);
+    audio_ = createAudio(config_.audio);
     services_->events->setClock([this] { return publishedTime_.load(); });
     services_->prefs->setClock([this] { return publishedTime_.load(); });
     routines_ = std::make_unique<Routines>();
@@ -111,6 +112,8 @@ void Engine::frame(double realDelta) {
     if (pendingScene_) applySceneLoad();
     services_->prefs->tick(time_.time_);
     KillSwitch::instance().atFrameEnd(time_.time_);
+    audio_->setSuspended(paused_ || services_->ads->showingFullScreen());
+    audio_->advance(realDelta);
     inFrame_ = false;
     // The update is the frame's time without the physics steps.
     frameStats_.addPhase(FramePhase::Update, frameStart + physicsSpent_);
