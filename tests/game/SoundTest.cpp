@@ -1,0 +1,131 @@
+// The game's sound, headless through OpenAL's loopback device: one frame's samples per frame of
+// the real play scene.
+#include <algorithm>
+#include <cmath>
+
+#include "PlaySceneFixture.h"
+#include "balls/BallBehaviour.h"
+#include "board/Rope.h"
+#include "effects/SoundCues.h"
+#include "flow/Settings.h"
+#include "pb/audio/Audio.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/Physics.h"
+
+namespace {
+
+using gametest::kFrame;
+
+class Sounding : public gametest::PlayScene {
+protected:
+    pb::EngineConfig engineConfig() const override {
+        pb::EngineConfig config;
+        config.audio.output = pb::AudioOutput::Loopback;
+        return config;
+    }
+    void SetUp() override {
+        PlayScene::SetUp();
+        ASSERT_EQ(audio().backendName(), "loopback");
+    }
+    pb::Audio& audio() { return engine->audio(); }
+    // One frame; the loudest sample it rendered.
+    float framePeak() {
+        engine->frame(kFrame);
+        float peak = 0;
+        for (float s : audio().lastSamples()) peak = std::max(peak, std::abs(s));
+        return peak;
+    }
+    // Frames until the stage's earned total first rises, at most `seconds` of game time: the
+    // number of that frame, or -1. `peaks` gets every frame's loudest sample.
+    int framesUntilEarning(double seconds, std::vector<float>& peaks) {
+        const double end = engine->time().time() + seconds;
+        while (engine->time().time() < end) {
+            const int64_t before = money()->totalMoney;
+            peaks.push_back(framePeak());
+            if (money()->totalMoney > before) return static_cast<int>(peaks.size()) - 1;
+        }
+        return -1;
+    }
+    // The ball of the starting level and the collider of the starting rope.
+    BallBehaviour* aBall() const {
+        for (const pb::Ref<pb::GameObject>& ball : thrower()->group(1))
+            if (pb::GameObject* go = ball.get()) return go->getComponent<BallBehaviour>();
+        return nullptr;
+    }
+    pb::GameObject* ropeCollider() const {
+        for (const pb::Ref<pb::GameObject>& rope : thrower()->ropes)
+            if (pb::GameObject* go = rope.get())
+                if (pb::Transform* col = go->getComponent<Rope>()->ropeCollider.get())
+                    return col->gameObject();
+        return nullptr;
+    }
+};
+
+TEST_F(Sounding, TheFirstRopeHitSoundsInItsFrameAndAllBeforeIsSilent) {
+    std::vector<float> peaks;
+    const int hit = framesUntilEarning(20, peaks);
+    ASSERT_GE(hit, 0) << "no ball earned in 20 s";
+    for (int i = 0; i < hit; ++i) ASSERT_EQ(peaks[static_cast<size_t>(i)], 0.0f) << "frame " << i;
+    // The first sound within a frame of the hit.
+    float after = peaks[static_cast<size_t>(hit)];
+    if (after == 0) after = framePeak();
+    EXPECT_GT(after, 0.01f);
+}
+
+TEST_F(Sounding, WithTheSoundOffTheGameIsSilent) {
+    Settings::setSoundOn(false);
+    std::vector<float> peaks;
+    ASSERT_GE(framesUntilEarning(20, peaks), 0);
+    for (int i = 0; i < 30; ++i) peaks.push_back(framePeak());
+    EXPECT_EQ(*std::max_element(peaks.begin(), peaks.end()), 0.0f);
+}
+
+TEST_F(Sounding, AHundredHitsInASecondStayWithinTheVoicesAndNeverClip) {
+    BallBehaviour* ball = aBall();
+    pb::GameObject* rope = ropeCollider();
+    ASSERT_TRUE(ball && rope);
+    pb::Collision strike;
+    strike.collider = rope->getComponent<pb::Collider>();
+    strike.contacts.push_back({ball->transform()->position(), {0, 1, 0}});
+    float peak = 0;
+    int most = 0, hits = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        // Five hits every third frame, by balls of every level.
+        for (int i = 0; frame % 3 == 0 && i < 5; ++i, ++hits) {
+            ball->level = 1 + hits % 10;
+            ball->OnCollisionEnter(strike);
+        }
+        most = std::max(most, audio().playingVoices());
+        peak = std::max(peak, framePeak());
+    }
+    EXPECT_EQ(hits, 100);
+    RecordProperty("most_voices", most);
+    RecordProperty("peak_milli", static_cast<int>(peak * 1000));
+    EXPECT_GT(most, 2);
+    EXPECT_LE(most, audio().voiceLimit());
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_LE(peak, 1.0f);
+}
+
+TEST_F(Sounding, APausedGameIsSilentAndSoundsAgainWhenResumed) {
+    Settings::setMusicOn(true);  // the music plays all the time
+    for (int i = 0; i < 3; ++i) framePeak();
+    ASSERT_GT(framePeak(), 0.01f);
+    engine->setPaused(true);
+    framePeak();  // the frame the pause came in
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(framePeak(), 0.0f) << "paused frame " << i;
+    engine->setPaused(false);
+    EXPECT_GT(framePeak(), 0.01f);
+}
+
+TEST_F(Sounding, TheMusicFollowsItsSetting) {
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(framePeak(), 0.0f);  // off by default
+    Settings::setMusicOn(true);
+    framePeak();
+    EXPECT_TRUE(audio().loopPlaying());
+    Settings::setMusicOn(false);
+    framePeak();
+    EXPECT_FALSE(audio().loopPlaying());
+}
+
+}  // namespace
