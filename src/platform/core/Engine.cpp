@@ -155,6 +155,8 @@ void Engine::setPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
     if (paused) services_->prefs->flush();
+    // At once: a hidden page runs no frame until it is shown again.
+    audio_->setSuspended(paused_ || services_->ads->showingFullScreen());
 }
 
 template <typename F>

@@ -34,6 +34,19 @@
     if (document.visibilityState === 'hidden') ns.flush();
   });
   window.addEventListener('pagehide', ns.flush);
+  // The browser starts sound only after a gesture: a touch, click or key resumes the game's
+  // audio contexts (OpenAL's) while they are still suspended.
+  var resumeAudio = function () {
+    if (typeof AL === 'undefined' || !AL.contexts) return;
+    for (var id in AL.contexts) {
+      var context = AL.contexts[id];
+      if (context && context.audioCtx && context.audioCtx.state === 'suspended')
+        context.audioCtx.resume();
+    }
+  };
+  ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, resumeAudio, { capture: true, passive: true });
+  });
 
   if (typeof fetch !== 'function' || ns.remoteConfigText !== null) return;
   var before = Module['preRun'] ? [].concat(Module['preRun']) : [];
