@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
 #include "pb/audio/Audio.h"
 #include "pb/core/Engine.h"
+#include "pb/services/Services.h"
 
 namespace {
 
@@ -123,6 +126,44 @@ TEST_F(AudioTest, APausedEngineIsSilentAndResumingGoesOn) {
     engine->setPaused(false);
     EXPECT_GT(framePeak(), 0.1f);
     EXPECT_FALSE(audio().suspended());
+}
+
+TEST_F(AudioTest, APauseSuspendsTheSoundAtOnceWithoutWaitingForAFrame) {
+    ASSERT_TRUE(audio().play(beep, 0.8f, 1.0f));
+    engine->setPaused(true);  // a hidden page runs no frame after this
+    EXPECT_TRUE(audio().suspended());
+    engine->setPaused(false);
+    EXPECT_FALSE(audio().suspended());
+}
+
+// Shows an advertisement until the test ends it, as the window's screen does until the player
+// sits through it or closes it.
+class HeldAdvertisement : public pb::AdPresenter {
+public:
+    void present(Kind, std::function<void(bool)> done) override { done_ = std::move(done); }
+    void tick(double) override {}
+    void end() {
+        if (done_) std::exchange(done_, {})(true);
+    }
+
+private:
+    std::function<void(bool)> done_;
+};
+
+TEST_F(AudioTest, AFullScreenAdvertisementSilencesTheGameWhileItShows) {
+    HeldAdvertisement screen;
+    engine->services().localAds()->setPresenter(&screen);
+    audio().setLoop(beep, 0.3f);
+    ASSERT_GT(framePeak(), 0.05f);
+    engine->services().ads->showRewardedVideo();
+    framePeak();  // the frame it came in
+    ASSERT_TRUE(engine->services().ads->showingFullScreen());
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(framePeak(), 0.0f) << "frame " << i << " of the ad";
+    screen.end();
+    framePeak();  // the frame it ends in
+    EXPECT_FALSE(engine->services().ads->showingFullScreen());
+    EXPECT_GT(framePeak(), 0.05f);
+    engine->services().localAds()->setPresenter(nullptr);
 }
 
 TEST_F(AudioTest, TheLoopVoicePlaysBesideThePoolAndStops) {
