@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "balls/BallBehaviour.h"
 #include "balls/BallThrower.h"
+#include "board/Rope.h"
 #include "content/Content.h"
 #include "economy/IncrementalManager.h"
 #include "flow/ReferansHolder.h"
@@ -24,6 +26,8 @@
 #include "pb/core/Engine.h"
 #include "pb/core/Log.h"
 #include "pb/input/Input.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/Physics.h"
 #include "pb/physics/Rigidbody.h"
 #include "pb/prefs/PreferenceStore.h"
 #include "pb/render/OffscreenRenderer.h"
@@ -187,8 +191,10 @@ BENCHMARK(BM_WholeFrame1000BallsInFlight)->Unit(benchmark::kMillisecond);
 // The level-1 board (50 balls of level 1, 6 ropes) after 20 s of play, once with its sound
 // rendered through the loopback device every frame and once muted (no audio backend), two
 // seconds of frames of each in turn. One engine runs at a time, and with one seed both play
-// the same frames: the difference is the sound's. A level-1 ball earns 1 a hit, so the earned
-// total counts the hits (a basket's triple pay counts three).
+// the same frames: the difference is the sound's. On top of the board's own hits, 100 rope hits
+// a second are struck through the balls' contact handler (their earnings and sounds included).
+// A level-1 ball earns 1 a hit, so the earned total counts the hits (a basket's triple pay
+// counts three).
 void BM_SoundOnBusyBoard(benchmark::State& state) {
     constexpr int kFrames = 120;
     double withSound = 0, without = 0;
@@ -201,9 +207,22 @@ void BM_SoundOnBusyBoard(benchmark::State& state) {
         game.engine->runFor(20, kFrame);
         IncrementalManager& money = *ReferansHolder::instance.get()->incremenalManager.get();
         const int64_t before = money.totalMoney;
+        // Strikes on top of the board's own: five rope hits every third frame, 100 a second.
+        BallThrower& thrower = *game.thrower();
+        pb::Collision strike;
+        for (auto& rope : thrower.ropes)
+            if (pb::GameObject* r = rope.get())
+                if (pb::Transform* col = r->getComponent<Rope>()->ropeCollider.get())
+                    strike.collider = col->gameObject()->getComponent<pb::Collider>();
+        strike.contacts.push_back({pb::Vec3{0, 0, 0}, {0, 1, 0}});
+        std::vector<BallBehaviour*> balls;
+        for (auto& ball : thrower.group(1))
+            if (pb::GameObject* b = ball.get()) balls.push_back(b->getComponent<BallBehaviour>());
         state.ResumeTiming();
         const auto start = Clock::now();
         for (int i = 0; i < kFrames; ++i) {
+            for (int k = 0; i % 3 == 0 && k < 5 && strike.collider && !balls.empty(); ++k)
+                balls[static_cast<size_t>(i + k) % balls.size()]->OnCollisionEnter(strike);
             game.engine->frame(kFrame);
             if (sound) most = std::max(most, game.engine->audio().playingVoices());
         }
