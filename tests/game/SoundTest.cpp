@@ -2,7 +2,14 @@
 // the real play scene.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "../support/RunPinbounce.h"
+#include "../support/TempDir.h"
 #include "PlaySceneFixture.h"
 #include "balls/BallBehaviour.h"
 #include "board/Rope.h"
@@ -126,6 +133,42 @@ TEST_F(Sounding, TheMusicFollowsItsSetting) {
     Settings::setMusicOn(false);
     framePeak();
     EXPECT_FALSE(audio().loopPlaying());
+}
+
+// The executable headless with --audio-out: the mix of every frame, 60 frames of 1/60 s a
+// second, into a mono 16-bit WAV file, with the balls' hits in it.
+TEST(HeadlessSound, AudioOutWritesTheMixOfEveryFrame) {
+    pbtest::TempDir dir;
+    const std::string data = dir / "data";
+    ASSERT_EQ(pbtest::runPinbounce({"prefs", "set", "Tutorial", "int", "1", "--data-dir", data},
+                                   dir / "unused")
+                  .exitCode,
+              0);
+    const std::string wav = dir / "mix.wav";
+    pbtest::Outcome run = pbtest::runPinbounce(
+        {"--headless", "--seconds", "20", "--data-dir", data, "--audio-out", wav}, dir / "unused");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(wav, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(bytes.size(), 44u + 20u * 44100u * 2u);
+    EXPECT_EQ(std::string(bytes.data(), 4), "RIFF");
+    EXPECT_EQ(std::string(bytes.data() + 8, 8), "WAVEfmt ");
+    int loudest = 0;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
+        const auto sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                                 static_cast<uint8_t>(bytes[i + 1]) << 8);
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_GT(loudest, 1000) << "the balls' hits are in the mix";
+}
+
+TEST(HeadlessSound, AudioOutNeedsAFileName) {
+    pbtest::TempDir dir;
+    pbtest::Outcome run = pbtest::runPinbounce(
+        {"--headless", "--seconds", "1", "--data-dir", dir / "data", "--audio-out", ""},
+        dir / "unused");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("--audio-out needs a file name"), std::string::npos) << run.err;
 }
 
 }  // namespace
