@@ -171,4 +171,62 @@ TEST(HeadlessSound, AudioOutNeedsAFileName) {
     EXPECT_NE(run.err.find("--audio-out needs a file name"), std::string::npos) << run.err;
 }
 
+// Every sound of the bank: made of samples within full scale that start and end silent, so
+// that no sound clicks in or out, and heard within a second (the music: a loop of seconds).
+struct BankSound {
+    const char* name;
+    looks::Sound sound;
+};
+
+class EverySound : public ::testing::TestWithParam<BankSound> {};
+
+TEST_P(EverySound, StaysWithinFullScaleAndStartsAndEndsSilent) {
+    const std::vector<float> pcm = looks::synthesise(GetParam().sound);
+    ASSERT_GT(pcm.size(), 100u);
+    float peak = 0;
+    for (float s : pcm) {
+        ASSERT_TRUE(std::isfinite(s));
+        peak = std::max(peak, std::abs(s));
+    }
+    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(peak, 0.3f);
+    EXPECT_LT(std::abs(pcm.front()), 0.05f);
+    EXPECT_LT(std::abs(pcm.back()), 0.01f);
+    const double seconds = static_cast<double>(pcm.size()) / looks::kSoundRate;
+    if (GetParam().sound == looks::Sound::Music)
+        EXPECT_GT(seconds, 5.0);
+    else
+        EXPECT_LT(seconds, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bank, EverySound,
+                         ::testing::Values(BankSound{"RopeHit", looks::Sound::RopeHit},
+                                           BankSound{"Coin", looks::Sound::Coin},
+                                           BankSound{"Basket", looks::Sound::Basket},
+                                           BankSound{"Purchase", looks::Sound::Purchase},
+                                           BankSound{"Refused", looks::Sound::Refused},
+                                           BankSound{"MergeRise", looks::Sound::MergeRise},
+                                           BankSound{"MergeBurst", looks::Sound::MergeBurst},
+                                           BankSound{"RopeSnap", looks::Sound::RopeSnap},
+                                           BankSound{"RopeTooLong", looks::Sound::RopeTooLong},
+                                           BankSound{"PopUp", looks::Sound::PopUp},
+                                           BankSound{"Reward", looks::Sound::Reward},
+                                           BankSound{"GiftHit", looks::Sound::GiftHit},
+                                           BankSound{"GiftBurst", looks::Sound::GiftBurst},
+                                           BankSound{"BalloonAppear", looks::Sound::BalloonAppear},
+                                           BankSound{"BalloonTap", looks::Sound::BalloonTap},
+                                           BankSound{"LevelComplete", looks::Sound::LevelComplete},
+                                           BankSound{"Music", looks::Sound::Music}),
+                         [](const ::testing::TestParamInfo<BankSound>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(RopeHitPitch, RisesWithTheBallsLevel) {
+    for (int level = 2; level <= 10; ++level)
+        EXPECT_GT(looks::ropeHitPitch(level), looks::ropeHitPitch(level - 1)) << "level " << level;
+    EXPECT_FLOAT_EQ(looks::ropeHitPitch(1), 1.0f);
+    EXPECT_FLOAT_EQ(looks::ropeHitPitch(0), looks::ropeHitPitch(1));
+    EXPECT_FLOAT_EQ(looks::ropeHitPitch(99), looks::ropeHitPitch(10));
+}
+
 }  // namespace
