@@ -5,6 +5,8 @@
 //   pinbounce.prefs()   the running game's preference store as an object of its values
 //                       (null before the game has opened it)
 //   pinbounce.flush()   writes the store's pending changes to the browser's storage now
+//   pinbounce.audio()   the states of the game's audio contexts ("suspended", "running"), none
+//                       before the sound has opened its device
 //
 // In a browser it also fetches remote-config.json from beside the page before the game starts
 // (the remote values; without it every value takes its default) and flushes the store when
@@ -24,6 +26,13 @@
     var text = ns.reply;
     ns.reply = null;
     return text === null ? null : JSON.parse(text).values;
+  };
+  ns.audio = function () {
+    if (typeof AL === 'undefined' || !AL.contexts) return [];
+    var states = [];
+    for (var id in AL.contexts)
+      if (AL.contexts[id] && AL.contexts[id].audioCtx) states.push(AL.contexts[id].audioCtx.state);
+    return states;
   };
   ns.flush = function () {
     if (typeof Module !== 'undefined' && Module['_pb_web_flush_prefs']) Module['_pb_web_flush_prefs']();
