@@ -15,6 +15,8 @@
 #include "board/Rope.h"
 #include "effects/SoundCues.h"
 #include "flow/Settings.h"
+#include "offers/AdManager.h"
+#include "offers/PopUpManager.h"
 #include "pb/audio/Audio.h"
 #include "pb/physics/Collider.h"
 #include "pb/physics/Physics.h"
@@ -133,6 +135,74 @@ TEST_F(Sounding, TheMusicFollowsItsSetting) {
     Settings::setMusicOn(false);
     framePeak();
     EXPECT_FALSE(audio().loopPlaying());
+}
+
+// The game's events, each through the game as a player would meet it, and the sound it plays.
+enum class Act { BuyABall, PressTheShopWithoutMoney, FillTheStageBar, OpenAPopUp, MergeThree };
+
+struct Event {
+    const char* name;
+    Act act;
+    looks::Sound sound;
+};
+
+class SoundOfAnEvent : public Sounding, public ::testing::WithParamInterface<Event> {
+protected:
+    int played(looks::Sound sound) { return audio().timesPlayed(looks::soundBank(audio())[sound]); }
+};
+
+TEST_P(SoundOfAnEvent, PlaysItsSound) {
+    const looks::Sound sound = GetParam().sound;
+    ASSERT_EQ(played(sound), 0);
+    switch (GetParam().act) {
+        case Act::BuyABall:
+            click("Canvas/NewBallButton");
+            break;
+        case Act::PressTheShopWithoutMoney:
+            money()->money = 0;
+            click("Canvas/NewBallButton");
+            break;
+        case Act::FillTheStageBar:
+            money()->GetMoney(8000);
+            break;
+        case Act::OpenAPopUp:
+            PopUpManager::instance.get()->ShowPopUp(AdManager::RewardType::doubleIncome);
+            break;
+        case Act::MergeThree:
+            money()->money = 100000;
+            click("Canvas/NewBallButton");
+            click("Canvas/NewBallButton");
+            click("Canvas/MergeBallButton");
+            break;
+    }
+    const double end = engine->time().time() + 3;
+    while (played(sound) == 0 && engine->time().time() < end) engine->frame(kFrame);
+    EXPECT_GE(played(sound), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, SoundOfAnEvent,
+    ::testing::Values(Event{"ABallBought", Act::BuyABall, looks::Sound::Purchase},
+                      Event{"AShopPressWithoutTheMoneyIsRefused", Act::PressTheShopWithoutMoney,
+                            looks::Sound::Refused},
+                      Event{"TheVideoItOffersIsRewarded", Act::PressTheShopWithoutMoney,
+                            looks::Sound::Reward},
+                      Event{"TheLevelCompleted", Act::FillTheStageBar, looks::Sound::LevelComplete},
+                      Event{"APopUpOpened", Act::OpenAPopUp, looks::Sound::PopUp},
+                      Event{"TheMergeSpinnerRises", Act::MergeThree, looks::Sound::MergeRise},
+                      Event{"TheMergeBursts", Act::MergeThree, looks::Sound::MergeBurst}),
+    [](const ::testing::TestParamInfo<Event>& info) { return std::string(info.param.name); });
+
+TEST_F(Sounding, ManyCoinsAtOnceThinOutToAFewAndComeBackAfterAMoment) {
+    const pb::SoundId coin = looks::soundBank(audio())[looks::Sound::Coin];
+    for (int i = 0; i < 50; ++i) money()->GetMoney(1);
+    framePeak();
+    const int first = audio().timesPlayed(coin);
+    EXPECT_GE(first, 1);
+    EXPECT_LE(first, SoundCues::kBurstLimit);
+    engine->runFor(0.2);
+    money()->GetMoney(1);
+    EXPECT_EQ(audio().timesPlayed(coin), first + 1);
 }
 
 // The executable headless with --audio-out: the mix of every frame, 60 frames of 1/60 s a

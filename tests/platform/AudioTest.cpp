@@ -79,6 +79,7 @@ TEST_F(AudioTest, EachFrameRendersItsOwnSamplesAndASoundStartsInTheFrameItWasPla
     ASSERT_TRUE(audio().play(beep, 0.5f, 1.0f));
     EXPECT_GT(framePeak(), 0.1f);
     EXPECT_EQ(audio().playingVoices(), 1);
+    EXPECT_EQ(audio().timesPlayed(beep), 1);
     EXPECT_TRUE(audio().findSound("beep").valid());
     EXPECT_FALSE(audio().findSound("nothing").valid());
 }
@@ -122,10 +123,18 @@ TEST_F(AudioTest, APausedEngineIsSilentAndResumingGoesOn) {
     framePeak();  // the frame in which the pause came
     for (int i = 0; i < 10; ++i) EXPECT_EQ(framePeak(), 0.0f) << "paused frame " << i;
     EXPECT_TRUE(audio().suspended());
-    EXPECT_FALSE(audio().play(beep, 0.8f, 1.0f));  // nothing starts while suspended
     engine->setPaused(false);
     EXPECT_GT(framePeak(), 0.1f);
     EXPECT_FALSE(audio().suspended());
+}
+
+TEST_F(AudioTest, ASoundPlayedWhileSuspendedWaitsForTheResume) {
+    engine->setPaused(true);
+    EXPECT_TRUE(audio().play(beep, 0.8f, 1.0f));
+    EXPECT_EQ(audio().playingVoices(), 1);  // it holds its voice
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(framePeak(), 0.0f) << "paused frame " << i;
+    engine->setPaused(false);
+    EXPECT_GT(framePeak(), 0.1f);
 }
 
 TEST_F(AudioTest, APauseSuspendsTheSoundAtOnceWithoutWaitingForAFrame) {

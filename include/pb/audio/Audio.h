@@ -50,10 +50,13 @@ public:
     virtual void setLoop(SoundId sound, float gain) = 0;
     virtual bool loopPlaying() const = 0;
 
-    // While suspended every voice stands still and nothing new starts; resuming goes on where
-    // the voices stood.
+    // While suspended every voice stands still and a sound played waits, silent; resuming goes
+    // on where the voices stood and starts what waited.
     virtual void setSuspended(bool suspended) = 0;
     virtual bool suspended() const = 0;
+
+    // How many times the sound has started on a voice (dropped plays not counted).
+    virtual int timesPlayed(SoundId sound) const = 0;
 
     virtual int voiceLimit() const = 0;
     // Voices of the pool playing now (the loop voice not counted).

@@ -18,6 +18,7 @@ public:
     bool loopPlaying() const override { return false; }
     void setSuspended(bool suspended) override { suspended_ = suspended; }
     bool suspended() const override { return suspended_; }
+    int timesPlayed(SoundId) const override { return 0; }
     int voiceLimit() const override { return voices_; }
     int playingVoices() const override { return 0; }
     void advance(double) override {}

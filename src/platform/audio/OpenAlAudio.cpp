@@ -176,8 +176,12 @@ bool OpenAlAudio::isPlaying(ALuint source) const {
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
+bool OpenAlAudio::busy(const Voice& voice) const {
+    return voice.sound >= 0 && (voice.pausedBySuspend || isPlaying(voice.source));
+}
+
 float OpenAlAudio::remainingPeak(const Voice& voice) const {
-    if (voice.sound < 0 || !isPlaying(voice.source)) return 0.0f;
+    if (!busy(voice)) return 0.0f;
     const Sound& sound = sounds_[static_cast<size_t>(voice.sound)];
     ALint offset = 0;
     alGetSourcei(voice.source, AL_SAMPLE_OFFSET, &offset);
@@ -192,14 +196,22 @@ void OpenAlAudio::startVoice(Voice& voice, int sound, float gain, float pitch) {
               static_cast<ALint>(sounds_[static_cast<size_t>(sound)].buffer));
     alSourcef(voice.source, AL_GAIN, gain);
     alSourcef(voice.source, AL_PITCH, std::clamp(pitch, 0.25f, 4.0f));
-    alSourcePlay(voice.source);
+    // While suspended it waits, silent, and starts when the sound resumes.
+    if (!suspended_) alSourcePlay(voice.source);
     voice.sound = sound;
     voice.gain = gain;
-    voice.pausedBySuspend = false;
+    voice.pausedBySuspend = suspended_;
+    ++sounds_[static_cast<size_t>(sound)].played;
+}
+
+int OpenAlAudio::timesPlayed(SoundId id) const {
+    return id.valid() && id.index < static_cast<int>(sounds_.size())
+               ? sounds_[static_cast<size_t>(id.index)].played
+               : 0;
 }
 
 bool OpenAlAudio::play(SoundId id, float gain, float pitch) {
-    if (suspended_ || !id.valid() || id.index >= static_cast<int>(sounds_.size())) return false;
+    if (!id.valid() || id.index >= static_cast<int>(sounds_.size())) return false;
     if (!(gain > 0) || !std::isfinite(pitch)) return false;
     gain = std::min(gain, 1.0f);
     const float peak = sounds_[static_cast<size_t>(id.index)].peakFrom[0];
@@ -212,7 +224,7 @@ bool OpenAlAudio::play(SoundId id, float gain, float pitch) {
     float quietestPeak = 0;
     for (Voice& v : voices_) {
         const float p = remainingPeak(v);
-        if (p <= 0 && (v.sound < 0 || !isPlaying(v.source))) {
+        if (!busy(v)) {
             if (!idle) idle = &v;
             continue;
         }
@@ -290,7 +302,7 @@ void OpenAlAudio::setSuspended(bool suspended) {
 int OpenAlAudio::playingVoices() const {
     int n = 0;
     for (const Voice& v : voices_)
-        if (v.sound >= 0 && isPlaying(v.source)) ++n;
+        if (busy(v)) ++n;
     return n;
 }
 

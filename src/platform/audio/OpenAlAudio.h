@@ -33,6 +33,7 @@ public:
     bool loopPlaying() const override;
     void setSuspended(bool suspended) override;
     bool suspended() const override { return suspended_; }
+    int timesPlayed(SoundId sound) const override;
     int voiceLimit() const override { return static_cast<int>(voices_.size()); }
     int playingVoices() const override;
     void advance(double realDeltaSeconds) override;
@@ -46,6 +47,7 @@ private:
         ALuint buffer = 0;
         // peakFrom[b]: the largest |sample| from block b to the end.
         std::vector<float> peakFrom;
+        int played = 0;
     };
     struct Voice {
         ALuint source = 0;
@@ -57,6 +59,8 @@ private:
     OpenAlAudio() = default;
     bool start(const AudioConfig& config);
     bool isPlaying(ALuint source) const;
+    // Playing, paused by a suspension, or waiting for the sound to resume.
+    bool busy(const Voice& voice) const;
     // The loudest sample the voice can still add to the mix (0 when it is idle).
     float remainingPeak(const Voice& voice) const;
     void startVoice(Voice& voice, int sound, float gain, float pitch);
