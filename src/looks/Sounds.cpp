@@ -49,17 +49,21 @@ public:
         const auto start = static_cast<size_t>(at * kSoundRate);
         const auto n = static_cast<size_t>(t.seconds * kSoundRate);
         const float to = t.toHz > 0 ? t.toHz : t.hz;
-        double phase = 0;
-        for (size_t i = 0; i < n && start + i < s_.size(); ++i) {
+        // The sweep and the decay as factors a sample, the phase kept within one turn.
+        const double sweep = std::pow(static_cast<double>(to) / t.hz, 1.0 / std::max<size_t>(n, 1));
+        const double fall = std::exp(-static_cast<double>(t.decay) / std::max<size_t>(n, 1));
+        double hz = t.hz, decay = 1, phase = 0;
+        for (size_t i = 0; i < n && start + i < s_.size(); ++i, hz *= sweep, decay *= fall) {
             const float x = static_cast<float>(i) / static_cast<float>(n);
             const float time = static_cast<float>(i) / kSoundRate;
-            float hz = t.hz * std::pow(to / t.hz, x);
-            if (t.vibratoHz > 0) hz *= 1 + t.vibratoDepth * std::sin(kTau * t.vibratoHz * time);
-            phase += kTau * hz / kSoundRate;
-            const auto p = static_cast<float>(std::fmod(phase, 2.0 * kTau * 1000));
+            double rate = hz;
+            if (t.vibratoHz > 0) rate *= 1 + t.vibratoDepth * std::sin(kTau * t.vibratoHz * time);
+            phase += kTau * rate / kSoundRate;
+            if (phase >= kTau) phase -= kTau;
+            const auto p = static_cast<float>(phase);
             float v = waveAt(t.wave, p);
             if (t.harmonic2 > 0) v = (v + t.harmonic2 * std::sin(2 * p)) / (1 + t.harmonic2);
-            s_[start + i] += v * t.gain * envelope(time, x, t.attack, t.decay);
+            s_[start + i] += v * t.gain * shape(time, x, t.attack) * static_cast<float>(decay);
         }
     }
 
@@ -67,14 +71,16 @@ public:
     void noise(float at, float seconds, float gain, float tone, float decay = 6.9f) {
         const auto start = static_cast<size_t>(at * kSoundRate);
         const auto n = static_cast<size_t>(seconds * kSoundRate);
+        const double fall = std::exp(-static_cast<double>(decay) / std::max<size_t>(n, 1));
+        double level = 1;
         float low = 0;
-        for (size_t i = 0; i < n && start + i < s_.size(); ++i) {
+        for (size_t i = 0; i < n && start + i < s_.size(); ++i, level *= fall) {
             seed_ = seed_ * 1664525u + 1013904223u;
             const float white = static_cast<float>(seed_ >> 8) / 8388608.0f - 1.0f;
             low += tone * (white - low);
             const float x = static_cast<float>(i) / static_cast<float>(n);
-            s_[start + i] +=
-                low * gain * envelope(static_cast<float>(i) / kSoundRate, x, 0.001f, decay);
+            s_[start + i] += low * gain * shape(static_cast<float>(i) / kSoundRate, x, 0.001f) *
+                             static_cast<float>(level);
         }
     }
 
@@ -88,11 +94,12 @@ public:
     }
 
 private:
-    static float envelope(float time, float x, float attack, float decay) {
+    // The envelope but its exponential fall: the attack's rise, and the pull to zero over the
+    // last tenth so that the tone ends silent.
+    static float shape(float time, float x, float attack) {
         const float rise = attack > 0 ? std::min(1.0f, time / attack) : 1.0f;
-        // The exponential fall, pulled to zero over the last tenth so the tone ends silent.
         const float tail = x > 0.9f ? (1 - x) * 10 : 1.0f;
-        return rise * std::exp(-decay * x) * tail;
+        return rise * tail;
     }
 
     std::vector<float> s_;
