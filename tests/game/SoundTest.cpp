@@ -12,10 +12,14 @@
 #include "../support/TempDir.h"
 #include "PlaySceneFixture.h"
 #include "balls/BallBehaviour.h"
+#include "board/Pin.h"
+#include "board/Pins.h"
 #include "board/Rope.h"
 #include "effects/SoundCues.h"
+#include "flow/RemoteManager.h"
 #include "flow/Settings.h"
 #include "offers/AdManager.h"
+#include "offers/GiftManager.h"
 #include "offers/PopUpManager.h"
 #include "pb/audio/Audio.h"
 #include "pb/physics/Collider.h"
@@ -138,7 +142,17 @@ TEST_F(Sounding, TheMusicFollowsItsSetting) {
 }
 
 // The game's events, each through the game as a player would meet it, and the sound it plays.
-enum class Act { BuyABall, PressTheShopWithoutMoney, FillTheStageBar, OpenAPopUp, MergeThree };
+enum class Act {
+    BuyABall,
+    PressTheShopWithoutMoney,
+    FillTheStageBar,
+    OpenAPopUp,
+    MergeThree,
+    SetARopeOnPins,
+    StretchARopeTooFar,
+    WaitForTheBalloon,
+    TapTheBalloon
+};
 
 struct Event {
     const char* name;
@@ -149,6 +163,56 @@ struct Event {
 class SoundOfAnEvent : public Sounding, public ::testing::WithParamInterface<Event> {
 protected:
     int played(looks::Sound sound) { return audio().timesPlayed(looks::soundBank(audio())[sound]); }
+    // A drag with the pointer, frame by frame, as a finger would.
+    void drag(pb::Vec3 from, pb::Vec3 to) {
+        engine->input().pointerDown(screenOf(from));
+        engine->frame(kFrame);
+        for (int i = 1; i <= 6; ++i) {
+            engine->input().pointerMove(screenOf(pb::lerp(from, to, static_cast<float>(i) / 6)));
+            engine->frame(kFrame);
+        }
+        engine->input().pointerUp(screenOf(to));
+        engine->frame(kFrame);
+    }
+    // The delivered rope's two handles dragged onto two free pins, nearer than `reach` or
+    // farther than `beyond` apart.
+    void setTheDeliveredRope(float reach, float beyond) {
+        engine->runFor(1.5);  // the owed rope has risen to its waiting point
+        Rope* rope = nullptr;
+        for (auto& r : thrower()->ropes)
+            if (pb::GameObject* go = r.get())
+                if (auto* candidate = go->getComponent<Rope>(); candidate->index == 1)
+                    rope = candidate;
+        ASSERT_TRUE(rope) << "the first owed rope is delivered";
+        const auto& pins = ReferansHolder::instance.get()->pins.get()->pins;
+        for (size_t a = 0; a < pins.size(); ++a)
+            for (size_t b = a + 1; b < pins.size(); ++b) {
+                pb::GameObject* pa = pins[a].get();
+                pb::GameObject* pb2 = pins[b].get();
+                if (pa->getComponent<Pin>()->isFull || pb2->getComponent<Pin>()->isFull) continue;
+                const pb::Vec3 first = pa->transform()->position();
+                const pb::Vec3 second = pb2->transform()->position();
+                const float d = pb::distance(first, second);
+                if ((d > 1.5f && d <= reach) || d > beyond) {
+                    drag(rope->handles[0].get()->position(), first);
+                    drag(rope->handles[1].get()->position(), second);
+                    return;
+                }
+            }
+        FAIL() << "no two free pins";
+    }
+    pb::GameObject* balloon() const { return engine->find("Ballon"); }
+    // With the new reward line, which releases the balloon (and no pop-up in its way).
+    void untilTheBalloon() {
+        RemoteManager::instance.get()->useNewRewards = true;
+        RemoteManager::instance.get()->offerFrequency = 1e6f;
+        // A broken gift box's pop-up would hold the balloon's timer.
+        if (GiftManager* gifts = ReferansHolder::instance.get()->giftManager.get())
+            gifts->gameObject()->setActive(false);
+        const double end = engine->time().time() + 60;
+        while (!balloon() && engine->time().time() < end) engine->frame(kFrame);
+        ASSERT_TRUE(balloon());
+    }
 };
 
 TEST_P(SoundOfAnEvent, PlaysItsSound) {
@@ -174,6 +238,24 @@ TEST_P(SoundOfAnEvent, PlaysItsSound) {
             click("Canvas/NewBallButton");
             click("Canvas/MergeBallButton");
             break;
+        case Act::SetARopeOnPins:
+            setTheDeliveredRope(4.0f, 1e9f);
+            break;
+        case Act::StretchARopeTooFar:
+            setTheDeliveredRope(0, 4.5f);
+            break;
+        case Act::WaitForTheBalloon:
+            untilTheBalloon();
+            break;
+        case Act::TapTheBalloon: {
+            untilTheBalloon();
+            engine->runFor(3);
+            const pb::Vec2 at = screenOf(balloon()->transform()->position());
+            engine->input().pointerDown(at);
+            engine->frame(kFrame);
+            engine->input().pointerUp(at);
+            break;
+        }
     }
     const double end = engine->time().time() + 3;
     while (played(sound) == 0 && engine->time().time() < end) engine->frame(kFrame);
@@ -182,15 +264,19 @@ TEST_P(SoundOfAnEvent, PlaysItsSound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Events, SoundOfAnEvent,
-    ::testing::Values(Event{"ABallBought", Act::BuyABall, looks::Sound::Purchase},
-                      Event{"AShopPressWithoutTheMoneyIsRefused", Act::PressTheShopWithoutMoney,
-                            looks::Sound::Refused},
-                      Event{"TheVideoItOffersIsRewarded", Act::PressTheShopWithoutMoney,
-                            looks::Sound::Reward},
-                      Event{"TheLevelCompleted", Act::FillTheStageBar, looks::Sound::LevelComplete},
-                      Event{"APopUpOpened", Act::OpenAPopUp, looks::Sound::PopUp},
-                      Event{"TheMergeSpinnerRises", Act::MergeThree, looks::Sound::MergeRise},
-                      Event{"TheMergeBursts", Act::MergeThree, looks::Sound::MergeBurst}),
+    ::testing::Values(
+        Event{"ABallBought", Act::BuyABall, looks::Sound::Purchase},
+        Event{"AShopPressWithoutTheMoneyIsRefused", Act::PressTheShopWithoutMoney,
+              looks::Sound::Refused},
+        Event{"TheVideoItOffersIsRewarded", Act::PressTheShopWithoutMoney, looks::Sound::Reward},
+        Event{"TheLevelCompleted", Act::FillTheStageBar, looks::Sound::LevelComplete},
+        Event{"APopUpOpened", Act::OpenAPopUp, looks::Sound::PopUp},
+        Event{"TheMergeSpinnerRises", Act::MergeThree, looks::Sound::MergeRise},
+        Event{"TheMergeBursts", Act::MergeThree, looks::Sound::MergeBurst},
+        Event{"ARopeSetOnPins", Act::SetARopeOnPins, looks::Sound::RopeSnap},
+        Event{"ARopeStretchedTooFar", Act::StretchARopeTooFar, looks::Sound::RopeTooLong},
+        Event{"TheBalloonRises", Act::WaitForTheBalloon, looks::Sound::BalloonAppear},
+        Event{"TheBalloonTapped", Act::TapTheBalloon, looks::Sound::BalloonTap}),
     [](const ::testing::TestParamInfo<Event>& info) { return std::string(info.param.name); });
 
 TEST_F(Sounding, ManyCoinsAtOnceThinOutToAFewAndComeBackAfterAMoment) {
