@@ -19,6 +19,7 @@
 #include "flow/RemoteManager.h"
 #include "flow/Settings.h"
 #include "offers/AdManager.h"
+#include "offers/GiftBoxBehavior.h"
 #include "offers/GiftManager.h"
 #include "offers/PopUpManager.h"
 #include "pb/audio/Audio.h"
@@ -151,7 +152,9 @@ enum class Act {
     SetARopeOnPins,
     StretchARopeTooFar,
     WaitForTheBalloon,
-    TapTheBalloon
+    TapTheBalloon,
+    HitAGiftBox,
+    BreakAGiftBox
 };
 
 struct Event {
@@ -201,6 +204,18 @@ protected:
             }
         FAIL() << "no two free pins";
     }
+    // The first gift box on the board, once it has come (with a deadline).
+    GiftBoxBehavior* aGiftBox() {
+        const double end = engine->time().time() + RemoteManager::current().giftBoxAppear + 5;
+        while (engine->time().time() < end) {
+            for (pb::GameObject* root : engine->roots(engine->activeScene()))
+                if (root->activeInHierarchy())
+                    if (auto* box = root->getComponent<GiftBoxBehavior>()) return box;
+            engine->frame(kFrame);
+        }
+        ADD_FAILURE() << "no gift box came";
+        return nullptr;
+    }
     pb::GameObject* balloon() const { return engine->find("Ballon"); }
     // With the new reward line, which releases the balloon (and no pop-up in its way).
     void untilTheBalloon() {
@@ -247,6 +262,17 @@ TEST_P(SoundOfAnEvent, PlaysItsSound) {
         case Act::WaitForTheBalloon:
             untilTheBalloon();
             break;
+        case Act::HitAGiftBox:
+            if (GiftBoxBehavior* box = aGiftBox()) {
+                ASSERT_GT(box->collisonCount, 1);
+                box->CollisionBall();
+            }
+            break;
+        case Act::BreakAGiftBox:
+            if (GiftBoxBehavior* box = aGiftBox())
+                for (int guard = 0; guard < 100 && box->collisonCount > 0; ++guard)
+                    box->CollisionBall();
+            break;
         case Act::TapTheBalloon: {
             untilTheBalloon();
             engine->runFor(3);
@@ -276,7 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
         Event{"ARopeSetOnPins", Act::SetARopeOnPins, looks::Sound::RopeSnap},
         Event{"ARopeStretchedTooFar", Act::StretchARopeTooFar, looks::Sound::RopeTooLong},
         Event{"TheBalloonRises", Act::WaitForTheBalloon, looks::Sound::BalloonAppear},
-        Event{"TheBalloonTapped", Act::TapTheBalloon, looks::Sound::BalloonTap}),
+        Event{"TheBalloonTapped", Act::TapTheBalloon, looks::Sound::BalloonTap},
+        Event{"AGiftBoxHit", Act::HitAGiftBox, looks::Sound::GiftHit},
+        Event{"AGiftBoxBroken", Act::BreakAGiftBox, looks::Sound::GiftBurst}),
     [](const ::testing::TestParamInfo<Event>& info) { return std::string(info.param.name); });
 
 TEST_F(Sounding, ManyCoinsAtOnceThinOutToAFewAndComeBackAfterAMoment) {
