@@ -154,7 +154,8 @@ enum class Act {
     WaitForTheBalloon,
     TapTheBalloon,
     HitAGiftBox,
-    BreakAGiftBox
+    BreakAGiftBox,
+    DropABallIntoTheBasket
 };
 
 struct Event {
@@ -273,6 +274,12 @@ TEST_P(SoundOfAnEvent, PlaysItsSound) {
                 for (int guard = 0; guard < 100 && box->collisonCount > 0; ++guard)
                     box->CollisionBall();
             break;
+        case Act::DropABallIntoTheBasket: {
+            pb::GameObject* basket = engine->find("Basket");
+            ASSERT_TRUE(basket && aBall());
+            aBall()->OnTriggerEnter(*basket->getComponent<pb::Collider>());
+            break;
+        }
         case Act::TapTheBalloon: {
             untilTheBalloon();
             engine->runFor(3);
@@ -304,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
         Event{"TheBalloonRises", Act::WaitForTheBalloon, looks::Sound::BalloonAppear},
         Event{"TheBalloonTapped", Act::TapTheBalloon, looks::Sound::BalloonTap},
         Event{"AGiftBoxHit", Act::HitAGiftBox, looks::Sound::GiftHit},
-        Event{"AGiftBoxBroken", Act::BreakAGiftBox, looks::Sound::GiftBurst}),
+        Event{"AGiftBoxBroken", Act::BreakAGiftBox, looks::Sound::GiftBurst},
+        Event{"ABallInTheBasket", Act::DropABallIntoTheBasket, looks::Sound::Basket}),
     [](const ::testing::TestParamInfo<Event>& info) { return std::string(info.param.name); });
 
 TEST_F(Sounding, ManyCoinsAtOnceThinOutToAFewAndComeBackAfterAMoment) {
