@@ -5,21 +5,29 @@
 // - BM_FrameWithQueuedBalls: a frame with N balls waiting in the throw queue against the same
 //   frame with none, the two boards measured in turn in one run (`ratio`);
 // - BM_WholeFrame1000BallsInFlight: the late board with all its 1,000 balls in the air, one
-//   frame's update, physics and draw list against the 3.33 ms of 300 frames a second.
+//   frame's update, physics and draw list against the 3.33 ms of 300 frames a second;
+// - BM_SoundOnBusyBoard: the level-1 board's frames with the sound mixed through the loopback
+//   device (each frame's samples rendered in the frame) against the same board muted, in turn.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "balls/BallBehaviour.h"
 #include "balls/BallThrower.h"
+#include "board/Rope.h"
 #include "content/Content.h"
+#include "economy/IncrementalManager.h"
 #include "flow/ReferansHolder.h"
 #include "flow/SavedKeys.h"
 #include "pb/core/Engine.h"
 #include "pb/core/Log.h"
 #include "pb/input/Input.h"
+#include "pb/physics/Collider.h"
+#include "pb/physics/Physics.h"
 #include "pb/physics/Rigidbody.h"
 #include "pb/prefs/PreferenceStore.h"
 #include "pb/render/OffscreenRenderer.h"
@@ -61,9 +69,9 @@ void seed(pb::PreferenceStore& store, const SavedGame& game) {
 struct Game {
     std::unique_ptr<pb::Engine> engine;
 
-    explicit Game(const SavedGame& saved) {
+    explicit Game(const SavedGame& saved, pb::EngineConfig config = {}) {
         pb::log::setLevel(pb::log::Level::Error);
-        engine = std::make_unique<pb::Engine>();
+        engine = std::make_unique<pb::Engine>(std::move(config));
         content::registerAll(*engine);
         seed(pb::prefs(), saved);
         engine->loadScene(content::kBootScene);
@@ -179,3 +187,65 @@ void BM_WholeFrame1000BallsInFlight(benchmark::State& state) {
 BENCHMARK(BM_WholeFrame1000BallsInFlight)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The level-1 board (50 balls of level 1, 6 ropes) after 20 s of play, once with its sound
+// rendered through the loopback device every frame and once muted (no audio backend), two
+// seconds of frames of each in turn. One engine runs at a time, and with one seed both play
+// the same frames: the difference is the sound's. On top of the board's own hits, 100 rope hits
+// a second are struck through the balls' contact handler (their earnings and sounds included).
+// A level-1 ball earns 1 a hit, so the earned total counts the hits (a basket's triple pay
+// counts three).
+void BM_SoundOnBusyBoard(benchmark::State& state) {
+    constexpr int kFrames = 120;
+    double withSound = 0, without = 0;
+    int64_t hits = 0;
+    int most = 0;
+    auto play = [&](bool sound, double& seconds) {
+        pb::EngineConfig config;
+        if (sound) config.audio.output = pb::AudioOutput::Loopback;
+        Game game(kLevel1Board, config);
+        game.engine->runFor(20, kFrame);
+        IncrementalManager& money = *ReferansHolder::instance.get()->incremenalManager.get();
+        const int64_t before = money.totalMoney;
+        // Strikes on top of the board's own: five rope hits every third frame, 100 a second.
+        BallThrower& thrower = *game.thrower();
+        pb::Collision strike;
+        for (auto& rope : thrower.ropes)
+            if (pb::GameObject* r = rope.get())
+                if (pb::Transform* col = r->getComponent<Rope>()->ropeCollider.get())
+                    strike.collider = col->gameObject()->getComponent<pb::Collider>();
+        strike.contacts.push_back({pb::Vec3{0, 0, 0}, {0, 1, 0}});
+        std::vector<BallBehaviour*> balls;
+        for (auto& ball : thrower.group(1))
+            if (pb::GameObject* b = ball.get()) balls.push_back(b->getComponent<BallBehaviour>());
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        for (int i = 0; i < kFrames; ++i) {
+            for (int k = 0; i % 3 == 0 && k < 5 && strike.collider && !balls.empty(); ++k)
+                balls[static_cast<size_t>(i + k) % balls.size()]->OnCollisionEnter(strike);
+            game.engine->frame(kFrame);
+            if (sound) most = std::max(most, game.engine->audio().playingVoices());
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        state.PauseTiming();
+        if (sound) hits += money.totalMoney - before;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        play(true, withSound);
+        play(false, without);
+        state.ResumeTiming();
+    }
+    const double frames = static_cast<double>(state.iterations()) * kFrames;
+    const double soundUs = withSound / frames * 1e6, mutedUs = without / frames * 1e6;
+    state.counters["sound_frame_us"] = soundUs;
+    state.counters["muted_frame_us"] = mutedUs;
+    state.counters["audio_us"] = soundUs - mutedUs;
+    state.counters["audio_pct_of_60fps_frame"] = (soundUs - mutedUs) / (1e6 / 60) * 100;
+    state.counters["audio_pct_of_muted_frame"] =
+        mutedUs > 0 ? (soundUs - mutedUs) / mutedUs * 100 : 0;
+    state.counters["hits_per_s"] =
+        static_cast<double>(hits) / (static_cast<double>(state.iterations()) * kFrames * kFrame);
+    state.counters["most_voices"] = most;
+}
+BENCHMARK(BM_SoundOnBusyBoard)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -139,6 +139,13 @@ const std::vector<OptionSpec>& optionTable() {
              o.recordPath = v;
              return std::string();
          }},
+        {"--audio-out", "FILE",
+         "headless: render the sound, one frame's samples a frame, into FILE (WAV)", false,
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--audio-out needs a file name");
+             o.audioOut = v;
+             return std::string();
+         }},
         {"--show-fps", "", "show frames a second and the time of a frame (the F key toggles)",
          false,
          [](Options& o, const std::string&) {

@@ -54,6 +54,9 @@ struct Options {
     // Headless: the level played recorded as JSON into this file (RunRecorder); the run ends
     // once the level is complete.
     std::string recordPath;
+    // Headless: the sound rendered through a loopback device into this WAV file; without it a
+    // headless run makes no sound.
+    std::string audioOut;
     std::string fontPath;  // empty: a CJK font found through fontconfig
     // The language of the texts (--lang zh|en), kept as the player's setting; empty: the one
     // kept.

@@ -211,6 +211,11 @@ int runHeadless(const Options& options) {
             .screenWidth = options.screenWidth > 0 ? options.screenWidth : 1080,
             .screenHeight = options.screenHeight > 0 ? options.screenHeight : 1920,
             .resourceDir = options.resourceDir,
+            .audio = {.output = options.audioOut.empty() ? pb::AudioOutput::None
+                                                         : pb::AudioOutput::Loopback,
+                      .sampleRate = 44100,
+                      .voices = 16,
+                      .wavPath = options.audioOut},
         });
         engine.frameStats().setOverlayShown(options.showFps);
         content::registerAll(engine);
@@ -288,6 +293,10 @@ int runWindow(const Options& options) {
             .screenWidth = options.screenWidth > 0 ? options.screenWidth : 1080,
             .screenHeight = options.screenHeight > 0 ? options.screenHeight : 1920,
             .resourceDir = options.resourceDir,
+            .audio = {.output = pb::AudioOutput::Device,
+                      .sampleRate = 44100,
+                      .voices = 16,
+                      .wavPath = {}},
         });
         pb::WindowOptions look;
         look.vsync = options.vsync;

@@ -14,6 +14,7 @@
 #include "economy/IncrementalManager.h"
 #include "effects/BasketAnimController.h"
 #include "effects/RainbowTextureMovement.h"
+#include "effects/SoundCues.h"
 #include "flow/ReferansHolder.h"
 #include "offers/GiftBoxBehavior.h"
 #include "pb/core/Engine.h"
@@ -88,6 +89,7 @@ void BallBehaviour::OnCollisionEnter(const pb::Collision& collision) {
             rope->AddForce(p, out.normalized());
         }
         Earn(RopeValue(), isRainbow);
+        SoundCues::Play(looks::Sound::RopeHit, level);
         if (rope && rope->doubleRope) CopyMe(other);
     }
     if (other->compareTag("GiftBox")) {
@@ -122,6 +124,7 @@ void BallBehaviour::OnTriggerEnter(pb::Collider& other) {
 
     // The basket pays three times the worth; double income does not apply.
     Earn(clampMoney(static_cast<double>(money) * 3), true);
+    SoundCues::Play(looks::Sound::Basket);
 
     auto* basket = zone->getComponent<BasketAnimController>();
     if (!basket) return;  // without its controller the basket lets the ball fall through

@@ -9,6 +9,7 @@
 
 #include "balls/BallBehaviour.h"
 #include "board/Rope.h"
+#include "effects/SoundCues.h"
 #include "flow/GameManager.h"
 #include "flow/PoolManager.h"
 #include "flow/ReferansHolder.h"
@@ -362,6 +363,7 @@ void BallThrower::MergeBall() {
     // The three balls are its children and go with it.
     pb::Destroy(spinner, kMergeTime);
     startRoutine(CreateMergeBall(0, n + 1, kMergeTime));
+    SoundCues::Play(looks::Sound::MergeRise);
 
     for (int i = 0; i < 3; ++i) {
         const pb::Ref<pb::GameObject>& taken = balls[static_cast<size_t>(i)];
@@ -393,6 +395,7 @@ pb::Routine BallThrower::CreateMergeBall(int, int level, float time) {
     if (PoolManager* pools = PoolManager::Instance.get())
         pools->GetObjectFromPool<pb::ParticleSystem>("mergeParticle", ball->transform()->position(),
                                                      std::nullopt, 2);
+    SoundCues::Play(looks::Sound::MergeBurst);
     ball->setActive(true);
     dropIntoBoard(ball, 0.1f);
 

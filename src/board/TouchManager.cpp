@@ -6,6 +6,7 @@
 #include "board/Handle.h"
 #include "board/Pin.h"
 #include "board/Rope.h"
+#include "effects/SoundCues.h"
 #include "flow/GameManager.h"
 #include "flow/ReferansHolder.h"
 #include "flow/Vibration.h"
@@ -140,7 +141,8 @@ void TouchManager::ReleaseHandle() {
     if (accepted)
         if (TutorialManager* t = tutorial()) t->IncreaseStage();
 
-    if (!accepted || pin->isFull) {
+    const bool placed = accepted && !pin->isFull;
+    if (!placed) {
         handleObject->transform()->setPosition(currentHandlePos);
         setFull(handle->currentPin, true);
     } else {
@@ -152,6 +154,7 @@ void TouchManager::ReleaseHandle() {
     }
     rope->SetLine();
     if (hadSetHandle) rope->SetCollieder();
+    if (placed) SoundCues::Play(rope->isLong ? looks::Sound::RopeTooLong : looks::Sound::RopeSnap);
 
     bool wasCounted = rope->isLoadEffected;
     if (rope->SetCheck(true) && !wasCounted) {

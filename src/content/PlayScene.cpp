@@ -12,6 +12,7 @@
 #include "economy/ScreenTextManager.h"
 #include "economy/TextManager.h"
 #include "effects/BasketAnimController.h"
+#include "effects/SoundCues.h"
 #include "flow/GameManager.h"
 #include "flow/PoolManager.h"
 #include "flow/ReferansHolder.h"
@@ -293,6 +294,7 @@ void buildPlayScene() {
 
     auto* managers = object("Managers");
     managers->addComponent<GameManager>();
+    managers->addComponent<SoundCues>();
 
     // The merge burst is built ahead over the first frames.
     auto* pools = object("PoolManager")->addComponent<PoolManager>();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "balls/BallThrower.h"
+#include "effects/SoundCues.h"
 #include "flow/GameManager.h"
 #include "flow/ReferansHolder.h"
 #include "flow/RemoteManager.h"
@@ -76,7 +77,9 @@ bool tutorialTargets(int index) {
     return t && t->targetIndex == index;
 }
 
+// A shop press without the money: refused, and a video offered instead.
 void askForRewardedVideo(AdManager::RewardType type) {
+    SoundCues::Play(looks::Sound::Refused);
     AdManager* ads = AdManager::instance.get();
     if (!ads) {
         pb::log::warn("shop: no advertisement manager; the free offer cannot be asked for");
@@ -199,6 +202,7 @@ void IncrementalManager::Update() {
 
 void IncrementalManager::GetMoney(int32_t value) {
     if (const GameManager* game = GameManager::instance.get(); game && game->levelEnd) return;
+    SoundCues::Play(looks::Sound::Coin);
     money = static_cast<int32_t>(
         std::clamp<int64_t>(int64_t{money} + int64_t{value}, INT32_MIN, kMoneyCap));
     showMoney();
@@ -358,6 +362,7 @@ void IncrementalManager::SetPriceBg() {
 
 void IncrementalManager::PayAndShow(int32_t price) {
     money = clampToInt32(int64_t{money} - int64_t{price});
+    SoundCues::Play(looks::Sound::Purchase);
     showMoney();
     pb::prefs().setInt(keys::kMoney, money);
 }

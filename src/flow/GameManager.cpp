@@ -1,5 +1,6 @@
 #include "flow/GameManager.h"
 
+#include "effects/SoundCues.h"
 #include "flow/RemoteManager.h"
 #include "flow/SceneManagement.h"
 #include "offers/PopUpManager.h"
@@ -54,6 +55,7 @@ void GameManager::CompleteLevel() {
     if (pb::GameObject* win = winPanel.get()) win->setActive(true);
     pb::levelAnalytics().levelCompleted(SceneManagement::loadLastIndex());
     levelEnd = true;
+    SoundCues::Play(looks::Sound::LevelComplete);
     SceneManagement::save();
     if (PopUpManager* popUp = PopUpManager::instance.get()) popUp->canCount = false;
 }

@@ -7,6 +7,7 @@
 #include "balls/BallThrower.h"
 #include "economy/IncrementalManager.h"
 #include "economy/ScreenTextManager.h"
+#include "effects/SoundCues.h"
 #include "flow/ReferansHolder.h"
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
@@ -133,6 +134,7 @@ void AdManager::RewardedSucces() {
                       " is unknown; nothing granted");
     } else {
         grant(currentRewardType);
+        SoundCues::Play(looks::Sound::Reward);
         pb::levelAnalytics().customEvent(event, SceneManagement::loadLastIndex());
     }
     tidyOfferSurfaces();

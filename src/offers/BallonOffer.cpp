@@ -1,5 +1,6 @@
 #include "offers/BallonOffer.h"
 
+#include "effects/SoundCues.h"
 #include "offers/PopUpManager.h"
 #include "pb/core/Engine.h"
 #include "pb/core/Log.h"
@@ -7,6 +8,7 @@
 #include "pb/tween/Tweens.h"
 
 void BallonOffer::Start() {
+    SoundCues::Play(looks::Sound::BalloonAppear);
     pb::Tweens& tweens = pb::engine().tweens();
     pb::Ref<BallonOffer> self(this);
     tweens.moveY(transform(), 9, 15).setEase(pb::Ease::Linear).onComplete([self] {
@@ -19,6 +21,7 @@ void BallonOffer::Start() {
 }
 
 void BallonOffer::OnMouseDown() {
+    SoundCues::Play(looks::Sound::BalloonTap);
     if (PopUpManager* popUp = PopUpManager::instance.get())
         popUp->ShowPopUp(AdManager::RewardType::doubleIncome);
     else

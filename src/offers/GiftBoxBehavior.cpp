@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "effects/SoundCues.h"
 #include "flow/ReferansHolder.h"
 #include "flow/SavedKeys.h"
 #include "offers/GiftManager.h"
@@ -40,6 +41,7 @@ void GiftBoxBehavior::CollisionBall() {
     pb::prefs().setInt(keys::giftCount(index), collisonCount);
     showCount();
     if (pb::Animator* anim = myAnim.get()) anim->Play("Shake");
+    SoundCues::Play(collisonCount <= 0 ? looks::Sound::GiftBurst : looks::Sound::GiftHit);
     if (collisonCount <= 0) breakOpen();
 }
 

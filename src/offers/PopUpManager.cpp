@@ -6,6 +6,7 @@
 
 #include "balls/BallThrower.h"
 #include "economy/FormatCash.h"
+#include "effects/SoundCues.h"
 #include "flow/ReferansHolder.h"
 #include "flow/RemoteManager.h"
 #include "flow/SavedKeys.h"
@@ -129,6 +130,7 @@ void PopUpManager::ShowPopUp(RewardType type) {
         panel->transform()->setLocalScale(pb::Vec3::zero());
         tweens.scale(panel->transform(), 1.0f, 0.4f);
         panel->setActive(true);
+        SoundCues::Play(looks::Sound::PopUp);
     }
     setSidePanelShown(false);
     if (pb::Button* decline = noThanksButton.get()) decline->setInteractable(false);

@@ -39,10 +39,12 @@ protected:
     // The tap-to-play overlay takes the first touch; unless a test is about it, it is removed
     // with the Space key before the test plays.
     virtual bool dismissTapToPlay() const { return true; }
+    // The engine's configuration (no sound unless a test asks for it).
+    virtual pb::EngineConfig engineConfig() const { return {}; }
 
     void SetUp() override {
         pb::log::setLevel(pb::log::Level::Warn);
-        engine = std::make_unique<pb::Engine>();
+        engine = std::make_unique<pb::Engine>(engineConfig());
         content::registerAll(*engine);
         seed(pb::prefs());
         engine->loadScene(content::kBootScene);

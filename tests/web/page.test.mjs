@@ -1,9 +1,9 @@
 // The page in headless Chromium (Debian's chromium, through puppeteer-core): a phone's portrait
 // screen of 390 x 844 points at device scale 3 with touch. It checks that the first frame shows
 // the tutorial's board, that a touch reaches the game (the tap-to-play overlay goes), that a
-// touch drag puts the tutorial's first rope handle onto its glowing pin, that the canvas
-// follows the page's size, that a hidden page pauses the game until it is shown again and that
-// a tap on the shop buys a ball.
+// touch leaves the sound running, that a touch drag puts the tutorial's first rope handle onto its
+// glowing pin, that the canvas follows the page's size, that a hidden page pauses the game
+// until it is shown again and that a tap on the shop buys a ball.
 //
 //   node tests/web/page.test.mjs SITE_DIR OUTPUT_DIR
 //
@@ -104,9 +104,18 @@ test('the canvas draws at the capped device pixel ratio of the page', async () =
 
 test('a touch reaches the game: the tap-to-play overlay goes', async () => {
   assert.equal((await status()).tapToPlay, true);
+  const sound = await page.evaluate(() => window.pinbounce.audio());
+  console.log(`# the audio contexts before the first touch: ${JSON.stringify(sound)}`);
   await page.touchscreen.tap(phone.width / 2, phone.height * 0.7);
   await waitFor('the overlay to go', (s) => s.tapToPlay === false, 10);
   await screenshot('after-tap.png');
+});
+
+test('the sound runs once the player has touched the page', async () => {
+  await until(page, logLines, 'the audio context to run', async () => {
+    const states = await page.evaluate(() => window.pinbounce.audio());
+    return states.length > 0 && states.every((state) => state === 'running') ? states : null;
+  }, 10);
 });
 
 test("a touch drag puts the tutorial's first rope handle onto its pin", async () => {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pb/audio/Audio.h"
 #include "pb/core/FrameStats.h"
 #include "pb/core/GameObject.h"
 #include "pb/core/Locale.h"
@@ -43,6 +44,7 @@ struct EngineConfig {
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::string resourceDir;  // empty: the project's resources folder
+    AudioConfig audio;        // no sound unless asked
 };
 
 struct InstantiateArgs {
@@ -121,6 +123,9 @@ public:
     EventSystem& eventSystem() { return *eventSystem_; }
     Resources& resources() { return *resources_; }
     Services& services() { return *services_; }
+    // The sound, suspended at the end of every frame in which the game is paused or an
+    // advertisement covers it; a loopback renders the frame's samples then.
+    Audio& audio() { return *audio_; }
     const EngineConfig& config() const { return config_; }
     // The player's locale, read from the environment when the engine was made.
     const Locale& locale() const { return locale_; }
@@ -202,6 +207,7 @@ private:
     std::unique_ptr<EventSystem> eventSystem_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<TextTable> texts_;
+    std::unique_ptr<Audio> audio_;
 
     std::map<SceneId, Scene> scenes_;
     SceneId activeScene_ = 0;

@@ -37,7 +37,11 @@
 namespace {
 
 struct Game {
-    pb::Engine engine{pb::EngineConfig{.dataDir = "/data"}};
+    pb::Engine engine{pb::EngineConfig{
+        .dataDir = "/data",
+        .audio =
+            {.output = pb::AudioOutput::Device, .sampleRate = 44100, .voices = 16, .wavPath = {}},
+    }};
     std::unique_ptr<pb::Window> window;
     int64_t framesRun = 0;
     int framesLastSecond = 0;

@@ -31,6 +31,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     screenWidth_ = config_.screenWidth;
     screenHeight_ = config_.screenHeight;
     services_ = createServices(config_);
+    audio_ = createAudio(config_.audio);
     services_->events->setClock([this] { return publishedTime_.load(); });
     services_->prefs->setClock([this] { return publishedTime_.load(); });
     routines_ = std::make_unique<Routines>();
@@ -113,6 +114,8 @@ void Engine::frame(double realDelta) {
     if (pendingScene_) applySceneLoad();
     services_->prefs->tick(time_.time_);
     KillSwitch::instance().atFrameEnd(time_.time_);
+    audio_->setSuspended(paused_ || services_->ads->showingFullScreen());
+    audio_->advance(realDelta);
     inFrame_ = false;
     // The update is the frame's time without the physics steps.
     frameStats_.addPhase(FramePhase::Update, frameStart + physicsSpent_);
@@ -154,6 +157,8 @@ void Engine::setPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
     if (paused) services_->prefs->flush();
+    // At once: a hidden page runs no frame until it is shown again.
+    audio_->setSuspended(paused_ || services_->ads->showingFullScreen());
 }
 
 template <typename F>

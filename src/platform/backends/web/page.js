@@ -5,6 +5,8 @@
 //   pinbounce.prefs()   the running game's preference store as an object of its values
 //                       (null before the game has opened it)
 //   pinbounce.flush()   writes the store's pending changes to the browser's storage now
+//   pinbounce.audio()   the states of the game's audio contexts ("suspended", "running"), none
+//                       before the sound has opened its device
 //
 // In a browser it also fetches remote-config.json from beside the page before the game starts
 // (the remote values; without it every value takes its default) and flushes the store when
@@ -25,6 +27,13 @@
     ns.reply = null;
     return text === null ? null : JSON.parse(text).values;
   };
+  ns.audio = function () {
+    if (typeof AL === 'undefined' || !AL.contexts) return [];
+    var states = [];
+    for (var id in AL.contexts)
+      if (AL.contexts[id] && AL.contexts[id].audioCtx) states.push(AL.contexts[id].audioCtx.state);
+    return states;
+  };
   ns.flush = function () {
     if (typeof Module !== 'undefined' && Module['_pb_web_flush_prefs']) Module['_pb_web_flush_prefs']();
   };
@@ -34,6 +43,19 @@
     if (document.visibilityState === 'hidden') ns.flush();
   });
   window.addEventListener('pagehide', ns.flush);
+  // The browser starts sound only after a gesture: a touch, click or key resumes the game's
+  // audio contexts (OpenAL's) while they are still suspended.
+  var resumeAudio = function () {
+    if (typeof AL === 'undefined' || !AL.contexts) return;
+    for (var id in AL.contexts) {
+      var context = AL.contexts[id];
+      if (context && context.audioCtx && context.audioCtx.state === 'suspended')
+        context.audioCtx.resume();
+    }
+  };
+  ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, resumeAudio, { capture: true, passive: true });
+  });
 
   if (typeof fetch !== 'function' || ns.remoteConfigText !== null) return;
   var before = Module['preRun'] ? [].concat(Module['preRun']) : [];
