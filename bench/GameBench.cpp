@@ -190,11 +190,11 @@ BENCHMARK(BM_WholeFrame1000BallsInFlight)->Unit(benchmark::kMillisecond);
 
 // The level-1 board (50 balls of level 1, 6 ropes) after 20 s of play, once with its sound
 // rendered through the loopback device every frame and once muted (no audio backend), two
-// seconds of frames of each in turn. One engine runs at a time, and with one seed both play
-// the same frames: the difference is the sound's. On top of the board's own hits, 100 rope hits
-// a second are struck through the balls' contact handler (their earnings and sounds included).
-// A level-1 ball earns 1 a hit, so the earned total counts the hits (a basket's triple pay
-// counts three).
+// seconds of frames of each in turn; a frame is its update, physics and draw list. One engine runs
+// at a time, and with one seed both play the same frames: the difference is the sound's. On top of
+// the board's own hits, 100 rope hits a second are struck through the balls' contact handler (their
+// earnings and sounds included). A level-1 ball earns 1 a hit, so the earned total counts the hits
+// (a basket's triple pay counts three).
 void BM_SoundOnBusyBoard(benchmark::State& state) {
     constexpr int kFrames = 120;
     double withSound = 0, without = 0;
@@ -204,6 +204,7 @@ void BM_SoundOnBusyBoard(benchmark::State& state) {
         pb::EngineConfig config;
         if (sound) config.audio.output = pb::AudioOutput::Loopback;
         Game game(kLevel1Board, config);
+        pb::OffscreenRenderer out(1080, 1920);
         game.engine->runFor(20, kFrame);
         IncrementalManager& money = *ReferansHolder::instance.get()->incremenalManager.get();
         const int64_t before = money.totalMoney;
@@ -224,6 +225,7 @@ void BM_SoundOnBusyBoard(benchmark::State& state) {
             for (int k = 0; i % 3 == 0 && k < 5 && strike.collider && !balls.empty(); ++k)
                 balls[static_cast<size_t>(i + k) % balls.size()]->OnCollisionEnter(strike);
             game.engine->frame(kFrame);
+            benchmark::DoNotOptimize(out.renderer().record().commands().size());
             if (sound) most = std::max(most, game.engine->audio().playingVoices());
         }
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
@@ -242,8 +244,7 @@ void BM_SoundOnBusyBoard(benchmark::State& state) {
     state.counters["muted_frame_us"] = mutedUs;
     state.counters["audio_us"] = soundUs - mutedUs;
     state.counters["audio_pct_of_60fps_frame"] = (soundUs - mutedUs) / (1e6 / 60) * 100;
-    state.counters["audio_pct_of_muted_frame"] =
-        mutedUs > 0 ? (soundUs - mutedUs) / mutedUs * 100 : 0;
+    state.counters["audio_pct_of_frame"] = mutedUs > 0 ? (soundUs - mutedUs) / mutedUs * 100 : 0;
     state.counters["hits_per_s"] =
         static_cast<double>(hits) / (static_cast<double>(state.iterations()) * kFrames * kFrame);
     state.counters["most_voices"] = most;

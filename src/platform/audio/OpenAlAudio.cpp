@@ -60,8 +60,10 @@ bool OpenAlAudio::start(const AudioConfig& config) {
         return false;
     }
 #ifdef ALC_OUTPUT_LIMITER_SOFT
+    // Off: the voices' headroom already keeps the mix within full scale, and OpenAL's limiter
+    // costs more a frame than mixing all sixteen voices.
     if (alcIsExtensionPresent(device_, "ALC_SOFT_output_limiter"))
-        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
 #endif
     attributes.push_back(0);
     context_ = alcCreateContext(device_, attributes.data());
