@@ -106,17 +106,6 @@ protected:
             if (k.rfind("Rope", 0) == 0) out.push_back(k);
         return out;
     }
-    // Drags a handle with the pointer, frame by frame, as a finger would.
-    void drag(pb::Vec3 from, pb::Vec3 to) {
-        engine->input().pointerDown(screenOf(from));
-        engine->frame(kFrame);
-        for (int i = 1; i <= 6; ++i) {
-            engine->input().pointerMove(screenOf(pb::lerp(from, to, static_cast<float>(i) / 6)));
-            engine->frame(kFrame);
-        }
-        engine->input().pointerUp(screenOf(to));
-        engine->frame(kFrame);
-    }
     // Two free pins 1.5 to `reach` apart, the first ones in list order.
     std::pair<pb::Vec3, pb::Vec3> freePins(float reach) const {
         const auto& pins = ReferansHolder::instance.get()->pins.get()->pins;

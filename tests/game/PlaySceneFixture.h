@@ -14,6 +14,7 @@
 #include "pb/core/Engine.h"
 #include "pb/core/Log.h"
 #include "pb/input/Input.h"
+#include "pb/math/Vector.h"
 #include "pb/render/Camera.h"
 #include "pb/services/Services.h"
 #include "pb/ui/Button.h"
@@ -78,6 +79,18 @@ protected:
     pb::Vec2 screenOf(pb::Vec3 world) const {
         pb::Vec3 s = pb::Camera::main()->worldToScreenPoint(world);
         return {s.x, s.y};
+    }
+    // A drag with the pointer from one board point to another, frame by frame, as a finger
+    // would: a press, six moves and a release.
+    void drag(pb::Vec3 from, pb::Vec3 to) {
+        engine->input().pointerDown(screenOf(from));
+        engine->frame(kFrame);
+        for (int i = 1; i <= 6; ++i) {
+            engine->input().pointerMove(screenOf(pb::lerp(from, to, static_cast<float>(i) / 6)));
+            engine->frame(kFrame);
+        }
+        engine->input().pointerUp(screenOf(to));
+        engine->frame(kFrame);
     }
 
     std::unique_ptr<pb::Engine> engine;

@@ -64,19 +64,9 @@ TEST_F(PlayScene, AFullStageBarCompletesTheLevelAndTheNextLoadPlaysLevelTwo) {
     EXPECT_EQ(milestones[0].params.value("token", ""), SceneManagement::milestoneToken(2));
 }
 
-// Drags a handle with the pointer, frame by frame, as a finger would.
+// Drags handles with the pointer (the fixture's drag) onto free pins.
 class Dragging : public PlayScene {
 protected:
-    void drag(pb::Vec3 from, pb::Vec3 to) {
-        engine->input().pointerDown(screenOf(from));
-        engine->frame(gametest::kFrame);
-        for (int i = 1; i <= 6; ++i) {
-            engine->input().pointerMove(screenOf(pb::lerp(from, to, static_cast<float>(i) / 6)));
-            engine->frame(gametest::kFrame);
-        }
-        engine->input().pointerUp(screenOf(to));
-        engine->frame(gametest::kFrame);
-    }
     // Two free pins at most `reach` apart, the first ones in list order.
     std::pair<int, int> freePins(float reach) const {
         const auto& pins = ReferansHolder::instance.get()->pins.get()->pins;

@@ -167,17 +167,6 @@ struct Event {
 class SoundOfAnEvent : public Sounding, public ::testing::WithParamInterface<Event> {
 protected:
     int played(looks::Sound sound) { return audio().timesPlayed(looks::soundBank(audio())[sound]); }
-    // A drag with the pointer, frame by frame, as a finger would.
-    void drag(pb::Vec3 from, pb::Vec3 to) {
-        engine->input().pointerDown(screenOf(from));
-        engine->frame(kFrame);
-        for (int i = 1; i <= 6; ++i) {
-            engine->input().pointerMove(screenOf(pb::lerp(from, to, static_cast<float>(i) / 6)));
-            engine->frame(kFrame);
-        }
-        engine->input().pointerUp(screenOf(to));
-        engine->frame(kFrame);
-    }
     // The delivered rope's two handles dragged onto two free pins, nearer than `reach` or
     // farther than `beyond` apart.
     void setTheDeliveredRope(float reach, float beyond) {
