@@ -13,6 +13,7 @@
 #include "pb/audio/Audio.h"
 #include "pb/core/Engine.h"
 #include "pb/services/Services.h"
+#include "platform/core/HeapCounter.h"
 
 namespace {
 
@@ -193,6 +194,24 @@ TEST(AudioBackend, WithoutOutputTheGameIsSilent) {
     EXPECT_FALSE(engine.audio().addSound("beep", tone(440, 0.1), kRate).valid());
     engine.frame(pbtest::kFrame);
     EXPECT_TRUE(engine.audio().lastSamples().empty());
+}
+
+// The buffers are made once: playing sounds on every voice, stealing voices and mixing the
+// frames takes nothing from the heap.
+TEST_F(AudioTest, PlayingAndMixingTakeNothingFromTheHeap) {
+    const pb::SoundId hit = audio().addSound("hit", pluck(880, 0.3), kRate);
+    for (int i = 0; i < 10; ++i) audio().advance(pbtest::kFrame);  // settled
+    const size_t before = pb::heap::inUse();
+    pb::heap::resetPeak();
+    int started = 0;
+    for (int f = 0; f < 120; ++f) {
+        for (int k = 0; k < 3; ++k)
+            started += audio().play(k % 2 ? hit : beep, 0.3f, 1.0f + 0.1f * static_cast<float>(k));
+        audio().advance(pbtest::kFrame);
+    }
+    EXPECT_EQ(pb::heap::peak(), before);
+    EXPECT_EQ(pb::heap::inUse(), before);
+    EXPECT_GT(started, audio().voiceLimit());  // voices were taken over, not only filled
 }
 
 }  // namespace
