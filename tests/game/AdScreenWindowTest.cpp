@@ -46,7 +46,8 @@ TEST(AdScreenWindow, ClosingTheRewardedVideoSkipsIt) {
     const std::string name = xvfb.name;
     const std::string displayEnv = "DISPLAY=" + name;
     // Every entry would finish headless: only the screen can make the result a skip.
-    pid_t game = spawn({exe, "--data-dir", data.string(), "--ads", "finish"}, {displayEnv});
+    const std::string errors = (data / "game.err").string();
+    pid_t game = spawn({exe, "--data-dir", data.string(), "--ads", "finish"}, {displayEnv}, errors);
     pbtest::StoppedAtExit gameStopped(game);
 
     auto events = [&] { return output(exe + " events" + dataArg + " 2>/dev/null"); };
@@ -66,8 +67,24 @@ TEST(AdScreenWindow, ClosingTheRewardedVideoSkipsIt) {
     std::string window;
     // A loaded two-core machine can take half a minute to bring up Mesa and the first frame.
     auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < deadline && window.empty()) window = findWindow();
-    ASSERT_FALSE(window.empty()) << "the game window did not appear";
+    // Whether the game has ended, left for its stopper to reap.
+    siginfo_t ending{};
+    auto ended = [&] {
+        ending.si_pid = 0;
+        return waitid(P_PID, static_cast<id_t>(game), &ending, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               ending.si_pid == game;
+    };
+    bool gone = false;
+    while (Clock::now() < deadline && window.empty() && !gone) {
+        window = findWindow();
+        gone = ended();
+    }
+    // What the game said, to tell a slow start from one that failed.
+    ASSERT_FALSE(window.empty()) << "the game window did not appear; the game "
+                                 << (gone ? "ended with status " + std::to_string(ending.si_status)
+                                          : std::string("was still running"))
+                                 << "; its error stream:\n"
+                                 << output("cat " + errors);
 
     // Taps on the button until its video shows (the scene may still be loading at first).
     bool shown = false;
