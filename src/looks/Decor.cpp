@@ -62,28 +62,19 @@ bool decorSprite(int width, int height, std::string_view name, Color color, Pixe
     float s = std::max(std::min(w, h) * 0.5f, 1e-3f);  // pixels to the unit
     float line = std::max(1.0f, s * 0.04f);
 
-    if (name == "icon_reset") {
-        // Line icon: white strokes with an outline and a soft shadow, as the shop's icons.
+    // Line icons: white strokes with an outline and a soft shadow, as the shop's icons.
+    auto lineIcon = [&](auto shape) {
         out = paintEach(width, height, [&](float x, float y) {
             float ux = (x - hx) / s, uy = (y - hy) / s;
-            P p = ink(Color::black(), 0.25f * cover(resetShape(ux, uy - 0.07f) * s - 0.03f * s));
-            float d = resetShape(ux, uy) * s;
+            P p = ink(Color::black(), 0.25f * cover(shape(ux, uy - 0.07f) * s - 0.03f * s));
+            float d = shape(ux, uy) * s;
             p = over(p, ink(kOutline, 0.75f * cover(d - line * 1.4f)));
             return over(p, ink(tint(Color::white(), color), cover(d)));
         });
         return true;
-    }
-    if (name == "icon_gear") {
-        // Line icon like the reset icon: a white cog with an outline and a soft shadow.
-        out = paintEach(width, height, [&](float x, float y) {
-            float ux = (x - hx) / s, uy = (y - hy) / s;
-            P p = ink(Color::black(), 0.25f * cover(gearShape(ux, uy - 0.07f) * s - 0.03f * s));
-            float d = gearShape(ux, uy) * s;
-            p = over(p, ink(kOutline, 0.75f * cover(d - line * 1.4f)));
-            return over(p, ink(tint(Color::white(), color), cover(d)));
-        });
-        return true;
-    }
+    };
+    if (name == "icon_reset") return lineIcon(resetShape);
+    if (name == "icon_gear") return lineIcon(gearShape);  // a cog
     if (name == "icon_close") {
         // A red round button with a raised lip and a white cross.
         out = paintEach(width, height, [&](float x, float y) {
