@@ -108,18 +108,12 @@ protected:
     }
     // Two free pins 1.5 to `reach` apart, the first ones in list order.
     std::pair<pb::Vec3, pb::Vec3> freePins(float reach) const {
-        const auto& pins = ReferansHolder::instance.get()->pins.get()->pins;
-        for (size_t a = 0; a < pins.size(); ++a)
-            for (size_t b = a + 1; b < pins.size(); ++b) {
-                pb::GameObject* pa = pins[a].get();
-                pb::GameObject* pb2 = pins[b].get();
-                if (pa->getComponent<Pin>()->isFull || pb2->getComponent<Pin>()->isFull) continue;
-                pb::Vec3 p = pa->transform()->position(), q = pb2->transform()->position();
-                float d = pb::distance(p, q);
-                if (d <= reach && d > 1.5f) return {p, q};
-            }
-        ADD_FAILURE() << "no two free pins left";
-        return {};
+        const auto [a, b] = freePinPair([&](float d) { return d <= reach && d > 1.5f; });
+        if (a < 0) {
+            ADD_FAILURE() << "no two free pins left";
+            return {};
+        }
+        return {pinPosition(a), pinPosition(b)};
     }
     void place(Rope* rope) {
         auto [p, q] = freePins(3.5f);

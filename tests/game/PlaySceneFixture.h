@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "balls/BallThrower.h"
+#include "board/Pin.h"
+#include "board/Pins.h"
 #include "content/Content.h"
 #include "economy/IncrementalManager.h"
 #include "flow/ReferansHolder.h"
@@ -79,6 +83,28 @@ protected:
     pb::Vec2 screenOf(pb::Vec3 world) const {
         pb::Vec3 s = pb::Camera::main()->worldToScreenPoint(world);
         return {s.x, s.y};
+    }
+    // The first two free pins in list order whose distance apart `wanted` accepts: their places
+    // in the pin list, or {-1, -1}.
+    std::pair<int, int> freePinPair(const std::function<bool(float)>& wanted) const {
+        const auto& pins = ReferansHolder::instance.get()->pins.get()->pins;
+        for (size_t a = 0; a < pins.size(); ++a)
+            for (size_t b = a + 1; b < pins.size(); ++b) {
+                pb::GameObject* pa = pins[a].get();
+                pb::GameObject* pb2 = pins[b].get();
+                if (pa->getComponent<Pin>()->isFull || pb2->getComponent<Pin>()->isFull) continue;
+                if (wanted(pb::distance(pa->transform()->position(), pb2->transform()->position())))
+                    return {static_cast<int>(a), static_cast<int>(b)};
+            }
+        return {-1, -1};
+    }
+    pb::Vec3 pinPosition(int index) const {
+        return ReferansHolder::instance.get()
+            ->pins.get()
+            ->pins[static_cast<size_t>(index)]
+            .get()
+            ->transform()
+            ->position();
     }
     // A drag with the pointer from one board point to another, frame by frame, as a finger
     // would: a press, six moves and a release.

@@ -69,16 +69,7 @@ class Dragging : public PlayScene {
 protected:
     // Two free pins at most `reach` apart, the first ones in list order.
     std::pair<int, int> freePins(float reach) const {
-        const auto& pins = ReferansHolder::instance.get()->pins.get()->pins;
-        for (size_t a = 0; a < pins.size(); ++a)
-            for (size_t b = a + 1; b < pins.size(); ++b) {
-                auto* pa = pins[a].get();
-                auto* pb2 = pins[b].get();
-                if (pa->getComponent<Pin>()->isFull || pb2->getComponent<Pin>()->isFull) continue;
-                float d = pb::distance(pa->transform()->position(), pb2->transform()->position());
-                if (d <= reach && d > 1.5f) return {static_cast<int>(a), static_cast<int>(b)};
-            }
-        return {-1, -1};
+        return freePinPair([&](float d) { return d <= reach && d > 1.5f; });
     }
     Rope* ropeWithIndex(int index) const {
         for (auto& r : thrower()->ropes)

@@ -177,22 +177,11 @@ protected:
                 if (auto* candidate = go->getComponent<Rope>(); candidate->index == 1)
                     rope = candidate;
         ASSERT_TRUE(rope) << "the first owed rope is delivered";
-        const auto& pins = ReferansHolder::instance.get()->pins.get()->pins;
-        for (size_t a = 0; a < pins.size(); ++a)
-            for (size_t b = a + 1; b < pins.size(); ++b) {
-                pb::GameObject* pa = pins[a].get();
-                pb::GameObject* pb2 = pins[b].get();
-                if (pa->getComponent<Pin>()->isFull || pb2->getComponent<Pin>()->isFull) continue;
-                const pb::Vec3 first = pa->transform()->position();
-                const pb::Vec3 second = pb2->transform()->position();
-                const float d = pb::distance(first, second);
-                if ((d > 1.5f && d <= reach) || d > beyond) {
-                    drag(rope->handles[0].get()->position(), first);
-                    drag(rope->handles[1].get()->position(), second);
-                    return;
-                }
-            }
-        FAIL() << "no two free pins";
+        const auto [a, b] =
+            freePinPair([&](float d) { return (d > 1.5f && d <= reach) || d > beyond; });
+        ASSERT_GE(a, 0) << "no two free pins";
+        drag(rope->handles[0].get()->position(), pinPosition(a));
+        drag(rope->handles[1].get()->position(), pinPosition(b));
     }
     // The first gift box on the board, once it has come (with a deadline).
     GiftBoxBehavior* aGiftBox() {
