@@ -63,9 +63,10 @@ float SoundCues::thinned(Burst& burst, float gain) {
 }
 
 void SoundCues::play(looks::Sound sound, int level) {
-    if (!Settings::soundOn()) return;
+    // The bank first: a silent run (headless) has no sounds, and skips reading the setting on
+    // every hit.
     const pb::SoundId id = bank_[sound];
-    if (!id.valid()) return;
+    if (!id.valid() || !Settings::soundOn()) return;
     float gain = baseGain(sound);
     float pitch = 1.0f;
     if (sound == looks::Sound::Coin) gain = thinned(coins_, gain);
